@@ -1,0 +1,120 @@
+// --copies as a user runs it: the files and log lines of copies run at
+// once, a wrong digit in one of them, and "all" against the processors the
+// program may run on.
+#include <gtest/gtest.h>
+#include <sched.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/driver/program.hpp"
+
+namespace {
+
+constexpr double kFigureDigits = 0.0006 * 4000 * 4000;  // a figure's numerator at 4000 digits
+
+// PI.Tst's lines without the times in them.
+std::string without_times(std::string tst) {
+  for (const char* label : {"Start time ", "End time   "}) {
+    const std::size_t at = tst.find(label);
+    if (at != std::string::npos) tst.replace(at + 11, 8, "hh:mm:ss");
+  }
+  const std::size_t duration = tst.find(" Duration is");
+  return duration == std::string::npos ? tst : tst.substr(0, duration);
+}
+
+// Two copies write the digits a plain run writes, record nothing, and log
+// their throughput beside the first copy's figure.
+TEST(Copies, FilesAndLogLinesOfTwoCopies) {
+  const ScratchDir plain, copies;
+  for (const ScratchDir* d : {&plain, &copies}) d->write("Tarnoval.Dat", "MYBOX\n");
+  RunOptions p;
+  p.arguments = {"--digits", "4000"};
+  ASSERT_EQ(run_program(plain, "", p).exit_status, 0);
+  RunOptions o;
+  o.arguments = {"--copies", "2", "--runs", "2", "--warmup", "1", "--digits", "4000", "--log", "runs.jsonl"};
+  const Outcome r = run_program(copies, "", o);
+  ASSERT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(copies.read("PI.OUT"), plain.read("PI.OUT"));
+  EXPECT_EQ(without_times(copies.read("PI.Tst")), without_times(plain.read("PI.Tst")));
+  EXPECT_EQ(copies.read("Tarnoval.Dat"), "MYBOX\n");
+
+  std::istringstream console(r.out);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(console, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u) << r.out;
+  EXPECT_EQ(lines[0], "pibench: 2 runs of 4000 digits, 2 copies at once, 1 warm-up run, log runs.jsonl");
+  EXPECT_TRUE(lines[2].starts_with("run 1 of 2: 0 s, throughput ")) << lines[2];
+  EXPECT_NE(lines[2].find(", copies took 0."), std::string::npos) << lines[2];
+  EXPECT_TRUE(lines[4].starts_with("throughputs: median ")) << lines[4];
+
+  const std::vector<nlohmann::json> runs = log_lines(copies.read("runs.jsonl"));
+  ASSERT_EQ(runs.size(), 2u);
+  for (const nlohmann::json& run : runs) {
+    EXPECT_EQ(run["identifier"], "MYBOX");  // the machine's name, for the report
+    EXPECT_TRUE(run["figure"].is_null());
+    EXPECT_EQ(run["copies"], 2);
+    EXPECT_EQ(run["result"], "correct");
+    EXPECT_TRUE(run["wrong_copy"].is_null());
+    ASSERT_EQ(run["copy_elapsed"].size(), 2u);
+    const double wall = run["elapsed"];
+    EXPECT_DOUBLE_EQ(run["throughput"].get<double>(), kFigureDigits / (wall / 2));
+    EXPECT_DOUBLE_EQ(run["precise_figure"].get<double>(), kFigureDigits / run["copy_elapsed"][0].get<double>());
+    // The slowest copy ends the interval, which began before any copy did.
+    for (const auto& own : run["copy_elapsed"]) EXPECT_LE(own.get<double>(), wall + 1e-6) << run;
+  }
+}
+
+// A wrong digit in any copy stops the batch with 904, naming the copy, and
+// records nothing.
+TEST(Copies, AWrongDigitInOneCopyStopsTheBatch) {
+  for (const int copy : {1, 2}) {
+    const ScratchDir dir;
+    dir.write("Tarnoval.Dat", "MYBOX\n");
+    RunOptions o;
+    o.with_fault = true;
+    o.env = {"PIBENCH_FAULT_GROUP=7", "PIBENCH_FAULT_COPY=" + std::to_string(copy)};
+    o.arguments = {"--copies", "2", "--runs", "3", "--digits", "4000", "--log", "runs.jsonl"};
+    const Outcome r = run_program(dir, "", o);
+    EXPECT_EQ(r.exit_status, 1) << copy;
+    EXPECT_EQ(r.err, "STOP 904 statement executed\n") << copy;
+    EXPECT_TRUE(r.out.ends_with(" The result is wrong from decimal 29 in copy " + std::to_string(copy) + "\n"))
+        << r.out;
+    EXPECT_EQ(dir.read("Tarnoval.Dat"), "MYBOX\n");
+    const std::vector<nlohmann::json> runs = log_lines(dir.read("runs.jsonl"));
+    ASSERT_EQ(runs.size(), 1u) << copy;
+    EXPECT_EQ(runs[0]["stop"], 904);
+    EXPECT_EQ(runs[0]["result"], "wrong");
+    EXPECT_EQ(runs[0]["wrong_from"], 29);
+    EXPECT_EQ(runs[0]["wrong_copy"], copy);
+  }
+}
+
+// "all" is a copy for each processor the program may run on.
+TEST(Copies, AllIsEveryUsableProcessor) {
+  struct Case {
+    std::vector<std::string> prefix;
+    int copies;
+  };
+  cpu_set_t mine;
+  ASSERT_EQ(sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<Case> cases = {{{}, CPU_COUNT(&mine)}};
+  if (!target().windows) cases.push_back({{"taskset", "-c", "0"}, 1});  // wine keeps its own mask
+  for (const Case& c : cases) {
+    const ScratchDir dir;
+    RunOptions o;
+    o.prefix = c.prefix;
+    o.arguments = {"--copies", "all", "--digits", "100", "--log", "runs.jsonl"};
+    const Outcome r = run_program(dir, "", o);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::vector<nlohmann::json> runs = log_lines(dir.read("runs.jsonl"));
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0]["copies"], c.copies) << c.prefix.size();
+    EXPECT_EQ(runs[0].contains("copy_elapsed"), c.copies > 1) << c.prefix.size();
+  }
+}
+
+}  // namespace
