@@ -1,6 +1,7 @@
 // A Markdown table, ready to paste.
 #include "report/columns.hpp"
 #include "report/formats.hpp"
+#include "report/history.hpp"
 
 namespace report {
 
@@ -37,6 +38,21 @@ void write_markdown(const Report& r, const Sink& out) {
       row.append(" ").append(markdown_cell(cell, "*|")).append(" |");
     }
     out(row + "\n");
+  }
+  // The changes in the rows' levels, a row each.
+  bool first = true;
+  for (const MachineSummary& m : r.machines) {
+    if (!m.history) continue;
+    const std::size_t count = m.history->changes.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const RowChange& c = m.history->changes[i];
+      if (first) out("\n| machine | change | when | level after to before | what changed |\n|---|---:|---|---|---|\n");
+      first = false;
+      out("| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " | " + std::to_string(i + 1) + " of " +
+          std::to_string(count) + " | " + markdown_cell(when_words(*m.history, c), "*|") + " | " +
+          markdown_cell(change_words(c), "*|") + " | " + markdown_cell(facts_words(c), "\\`*_{}[]<>()#+-.!|&~") +
+          " |\n");
+    }
   }
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("\n");
