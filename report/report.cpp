@@ -7,10 +7,10 @@
 #include <regex>
 #include <set>
 
-#include "report/formats.hpp"
-#include "report/read.hpp"
-#include "report/runs.hpp"
-#include "report/statistics.hpp"
+#include "report/formats/formats.hpp"
+#include "report/read/read.hpp"
+#include "report/read/runs.hpp"
+#include "report/verdict/summary.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"

@@ -7,7 +7,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 git ls-files '*.cpp' '*.hpp' '*.c' '*.h' | xargs clang-format --dry-run -Werror
-sources=$(ls mp/*.cpp runtime/*.cpp driver/*.cpp report/*.cpp | grep -v os_windows)
+sources=$(ls mp/*.cpp runtime/*.cpp driver/*.cpp report/*.cpp report/*/*.cpp | grep -v os_windows)
 # Configured here when the stages that build them did not run.
 for preset in release windows; do
   dir=build-$preset

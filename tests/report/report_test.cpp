@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "report/columns.hpp"
-#include "report/formats.hpp"
-#include "report/read.hpp"
-#include "report/runs.hpp"
-#include "report/statistics.hpp"
-#include "report/text.hpp"
+#include "report/formats/columns.hpp"
+#include "report/formats/formats.hpp"
+#include "report/read/read.hpp"
+#include "report/read/runs.hpp"
+#include "report/verdict/summary.hpp"
+#include "report/formats/text.hpp"
 #include "runtime/format.hpp"
 #include "runtime/record_file.hpp"
 #include "runtime/text.hpp"

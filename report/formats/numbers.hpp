@@ -1,0 +1,17 @@
+#pragma once
+// Numbers as every format writes them.
+#include <charconv>
+#include <string>
+
+namespace report {
+
+// A number as printf's %.Nf, %.Ne and %.Ng write it.
+std::string formatted(double value, std::chars_format form, int precision);
+
+// Fixed point while it stays short (below 1e6); exponent form beyond.
+std::string short_fixed(double value, int decimals, const char* suffix = "");
+
+// A figure as every format shows it: 7 significant digits.
+std::string figure_text(double figure);
+
+}  // namespace report
