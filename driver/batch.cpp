@@ -10,7 +10,6 @@
 #include "driver/computation.hpp"
 #include "driver/measurement.hpp"
 #include "driver/recording.hpp"
-#include "driver/until.hpp"
 #include "report/formats/columns.hpp"
 #include "report/statistics/uncertainty.hpp"
 #include "report/verdict/summary.hpp"
@@ -116,7 +115,11 @@ std::string between_batches(const std::vector<Counted>& batches) {
 
 }  // namespace
 
-void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
+int batch_digits(const BenchmarkOptions& options) {
+  return sizes_of(options.digits.value_or(kDefaultDigits), set_up()).accepted_digits;
+}
+
+void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Until* until) {
   const int digits = options.digits.value_or(kDefaultDigits);
   const int runs = options.runs.value_or(1);
   const int warmup = options.warmup.value_or(0);
@@ -126,8 +129,6 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
   const Sizes sizes = sizes_of(digits, set_up());
   const std::string log_text = options.log ? "log " + runtime::displayable(*options.log) : std::string("no log");
   const std::string at_once = copies > 1 ? std::to_string(copies) + " copies at once, " : "";
-  std::optional<Until> until;
-  if (options.until) until.emplace(options, sizes.accepted_digits, copies);
   if (until) {
     runtime::console_write("pibench: batches of " + plural(runs, "run", "runs") + " of " +
                            std::to_string(sizes.accepted_digits) + " digits, " + at_once +

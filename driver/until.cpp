@@ -7,6 +7,7 @@
 #include <set>
 #include <utility>
 
+#include "driver/batch.hpp"
 #include "driver/run_log.hpp"
 #include "report/formats/numbers.hpp"
 #include "report/history/history.hpp"
@@ -29,6 +30,12 @@ std::string fixed(const char* format, double value) {
 }
 
 std::string batches_text(int count) { return std::to_string(count) + (count == 1 ? " batch" : " batches"); }
+
+// "1 more batch", "4 more batches".
+std::string more_batches(int count) {
+  count = std::max(count, 1);
+  return std::to_string(count) + (count == 1 ? " more batch" : " more batches");
+}
 
 // A log-ratio as a signed percentage: "+2.1 %".
 std::string percent_of(double log_ratio) { return fixed("%+.1f %%", std::expm1(log_ratio) * 100); }
@@ -67,10 +74,10 @@ double half_width(const AnytimeMean& e) { return std::max(e.interval.high - e.me
 
 }  // namespace
 
-Until::Until(const BenchmarkOptions& options, int digits, int copies)
+Until::Until(const BenchmarkOptions& options)
     : log_(*options.log),
-      digits_(digits),
-      copies_(copies),
+      digits_(batch_digits(options)),
+      copies_(options.copies.value_or(1)),
       limit_(std::log1p(*options.until / 100)),
       percent_(fixed("%g", *options.until)) {
   if (!options.against) return;
@@ -78,12 +85,12 @@ Until::Until(const BenchmarkOptions& options, int digits, int copies)
   const std::optional<report::Runs> runs = runs_of(file);
   if (!runs) against_error("cannot read '" + file + "' (--against)");
   const std::string at =
-      std::to_string(digits) + " digits" + (copies > 1 ? " and " + std::to_string(copies) + " copies" : "");
+      std::to_string(digits_) + " digits" + (copies_ > 1 ? " and " + std::to_string(copies_) + " copies" : "");
   std::set<std::string> names;
   const report::Row* picked = nullptr;
   const std::string wanted = options.reference ? runtime::displayable(*options.reference) : "";
   for (const report::Row& row : runs->rows()) {
-    if (row.key.digits != digits || row.key.copies != copies || row.figures.batches.empty()) continue;
+    if (row.key.digits != digits_ || row.key.copies != copies_ || row.figures.batches.empty()) continue;
     names.insert(row.key.machine);
     if (!options.reference || row.key.machine == wanted) picked = &row;
   }
@@ -142,7 +149,7 @@ std::string Until::level_words() const {
 // "ratio 0.912 to 'ref' (-12.0 % to -5.5 %) over 6 batches".
 std::string Until::ratio_words() const {
   const AnytimeMean& e = *estimate_;
-  return "ratio " + fixed("%.3f", std::exp(e.mean)) + " to '" + against_ + "' (" + percent_of(e.interval.low) + " to " +
+  return "ratio " + fixed("%.4g", std::exp(e.mean)) + " to '" + against_ + "' (" + percent_of(e.interval.low) + " to " +
          percent_of(e.interval.high) + ") over " + batches_text(static_cast<int>(mine_.size())) +
          " since its last change";
 }
@@ -161,10 +168,10 @@ std::string Until::more_words() const {
     const std::optional<AnytimeMean> mine = report::anytime_mean(mine_, Dependence::kDrifting);
     if (!mine) return "more batches needed";
     const int more = report::values_to_reach(*mine, wanted) - mine->count;
-    return "about " + batches_text(std::max(more, 1)) + " more to decide";
+    return "about " + more_batches(more) + " to decide";
   }
   const int more = report::values_to_reach(e, wanted) - e.count;
-  return "about " + batches_text(std::max(more, 1)) + " more to +/-" + percent_ + " %";
+  return "about " + more_batches(more) + " to +/-" + percent_ + " %";
 }
 
 std::string Until::end_line(int batches) const {
@@ -173,11 +180,13 @@ std::string Until::end_line(int batches) const {
     std::string reached = "no interval yet";
     if (estimate_) {
       const AnytimeMean& e = *estimate_;
-      reached = against_.empty() ? "its level known within +/-" + fixed("%.1f", std::expm1(half_width(e)) * 100) + " %"
-                                 : "the ratio to '" + against_ + "' between " + percent_of(e.interval.low) + " and " +
-                                       percent_of(e.interval.high) + ", undecided";
+      reached = against_.empty()
+                    ? "its level is known within +/-" + fixed("%.1f", std::expm1(half_width(e)) * 100) +
+                          " %, not the +/-" + percent_ + " % asked"
+                    : "undecided against '" + against_ + "', the ratio " + percent_of(e.interval.low) + " to " +
+                          percent_of(e.interval.high) + ", neither a difference nor within +/-" + percent_ + " %";
     }
-    return "stopped at the cap" + after + ": " + reached + ", not +/-" + percent_ + " % (--batches raises the cap)\n";
+    return "stopped at the cap of " + batches_text(batches) + ": " + reached + " (--batches raises the cap)\n";
   }
   const AnytimeMean& e = *estimate_;
   if (against_.empty()) {

@@ -18,9 +18,9 @@ constexpr int kUntilBatches = 30;  // the cap when --batches is not given
 
 class Until {
  public:
-  // Reads --against's file and picks its machine at these digits and
-  // copies; says what is wrong and ends with status 2 when it cannot.
-  Until(const BenchmarkOptions& options, int digits, int copies);
+  // Reads --against's file and picks its machine at the batch's digits
+  // and copies; says what is wrong and ends with status 2 when it cannot.
+  explicit Until(const BenchmarkOptions& options);
 
   // "until its level is known within +/-2 %".
   std::string goal() const;
