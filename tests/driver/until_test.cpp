@@ -62,7 +62,7 @@ TEST(Until, ArgumentErrors) {
   }
   // The machine of --against's file: none fits, or several do.
   const Case against[] = {
-      {{"--against", "two.jsonl"},
+      {{"--against", "two.jsonl", "--digits", "1000"},
        "'two.jsonl' holds several machines at 1000 digits: 'A', 'B'; pick one with "
        "--reference NAME"},
       {{"--against", "two.jsonl", "--reference", "C", "--digits", "1000"},
