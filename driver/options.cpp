@@ -58,6 +58,11 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--report" || option == "--version" || option == "--help") {
       usage_error(option + " does not go with the run options: give it first");
     }
+    if (option == "--all-runs") {
+      if (options.all_runs) usage_error("--all-runs is given twice");
+      options.all_runs = true;
+      continue;
+    }
     const bool known = option == "--log" || option == "--digits" || option == "--runs" || option == "--warmup" ||
                        option == "--copies" || option == "--batches" || option == "--pause" || option == "--until" ||
                        option == "--against" || option == "--reference";
@@ -93,6 +98,7 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
   }
   if (options.until && !options.log) usage_error("--until reads the level from the run log: give --log too");
   if (options.against && !options.until) usage_error("--against is what --until decides against: give --until too");
+  if (options.all_runs && !options.until) usage_error("--all-runs counts disturbed runs for --until: give --until too");
   if (options.reference && !options.against) {
     usage_error("--reference names the machine of --against's file: give --against too");
   }

@@ -1,8 +1,8 @@
 #pragma once
 // The options that run the benchmark: --log FILE, --digits D, --runs N,
 // --warmup W, --copies C, --batches B and --pause S (only with --batches
-// or --until), --until P (only with --log) with --against FILE and
-// --reference NAME, in any order, each at most once.
+// or --until), --until P (only with --log) with --against FILE,
+// --reference NAME and --all-runs, in any order, each at most once.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +20,7 @@ struct BenchmarkOptions {
   std::optional<double> until;           // above 0 to 50, per cent: batches until the level is known so closely
   std::optional<std::string> against;    // a log or record file: --until decides against its machine
   std::optional<std::string> reference;  // that machine, where the file holds several
+  bool all_runs = false;                 // --until counts disturbed runs too, as --report --all-runs
   bool batch() const { return runs || warmup || copies || batches || pause || until; }
 };
 

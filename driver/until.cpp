@@ -41,8 +41,8 @@ std::string more_batches(int count) {
 std::string percent_of(double log_ratio) { return fixed("%+.1f %%", std::expm1(log_ratio) * 100); }
 
 // The runs of a file; nullopt when it cannot be read.
-std::optional<report::Runs> runs_of(const std::string& name) {
-  std::optional<report::Runs> runs(std::in_place);
+std::optional<report::Runs> runs_of(const std::string& name, bool all_runs) {
+  std::optional<report::Runs> runs(std::in_place, all_runs);
   runtime::FileUnit file;
   if (!file.open_stream_for_reading(name.c_str()) || !report::read_runs(file, *runs)) return std::nullopt;
   return runs;
@@ -78,11 +78,12 @@ Until::Until(const BenchmarkOptions& options)
     : log_(*options.log),
       digits_(batch_digits(options)),
       copies_(options.copies.value_or(1)),
+      all_runs_(options.all_runs),
       limit_(std::log1p(*options.until / 100)),
       percent_(fixed("%g", *options.until)) {
   if (!options.against) return;
   const std::string& file = *options.against;
-  const std::optional<report::Runs> runs = runs_of(file);
+  const std::optional<report::Runs> runs = runs_of(file, all_runs_);
   if (!runs) against_error("cannot read '" + file + "' (--against)");
   const std::string at =
       std::to_string(digits_) + " digits" + (copies_ > 1 ? " and " + std::to_string(copies_) + " copies" : "");
@@ -118,7 +119,7 @@ std::string Until::goal() const {
 
 std::string Until::look(const MeasuredRun& run) {
   mine_.clear();
-  if (const std::optional<report::Runs> runs = runs_of(log_)) {
+  if (const std::optional<report::Runs> runs = runs_of(log_, all_runs_)) {
     const report::RowKey key{runtime::displayable(logged_machine(run)), digits_, copies_};
     const auto row =
         std::find_if(runs->rows().begin(), runs->rows().end(), [&](const report::Row& r) { return r.key == key; });
@@ -128,7 +129,8 @@ std::string Until::look(const MeasuredRun& run) {
                                : report::anytime_difference(mine_, theirs_, Dependence::kDrifting);
   if (!estimate_) {
     return "so far: " + batches_text(static_cast<int>(mine_.size())) +
-           " of this level in the log, too few (or too even) for an interval\n";
+           " of this level in the log, too few (or too even) for an interval" +
+           (all_runs_ ? "" : "; disturbed runs are left out (--all-runs counts them)") + "\n";
   }
   const AnytimeMean& e = *estimate_;
   decided_ = against_.empty() ? half_width(e) <= limit_

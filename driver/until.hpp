@@ -40,7 +40,8 @@ class Until {
 
   std::string log_;
   int digits_, copies_;
-  double limit_;  // log(1 + P)
+  bool all_runs_;  // disturbed runs count too
+  double limit_;   // log(1 + P)
   std::string percent_;
   std::string against_;         // the machine compared with; empty without --against
   std::vector<double> theirs_;  // its log batch medians since its last change
