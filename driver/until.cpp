@@ -130,7 +130,7 @@ std::string Until::look(const MeasuredRun& run) {
   if (!estimate_) {
     return "so far: " + batches_text(static_cast<int>(mine_.size())) +
            " of this level in the log, too few (or too even) for an interval" +
-           (all_runs_ ? "" : "; disturbed runs are left out (--all-runs counts them)") + "\n";
+           (all_runs_ || !mine_.empty() ? "" : "; disturbed runs are left out (--all-runs counts them)") + "\n";
   }
   const AnytimeMean& e = *estimate_;
   decided_ = against_.empty() ? half_width(e) <= limit_
