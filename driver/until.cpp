@@ -48,9 +48,8 @@ std::optional<report::Runs> runs_of(const std::string& name, bool all_runs) {
   return runs;
 }
 
-// The logarithms of a row's batch medians since its last change, in time
-// order, as the report's history finds them.
-std::vector<double> current_logs(const report::Row& row) {
+// The batches of a row with figures, as its history takes them.
+std::vector<report::HistoryBatch> batches_of(const report::Row& row) {
   std::vector<report::HistoryBatch> batches;
   for (const report::Batch& batch : row.figures.batches) {
     if (batch.figures.empty()) continue;
@@ -58,12 +57,7 @@ std::vector<double> current_logs(const report::Row& row) {
                        static_cast<int>(batch.figures.size()), report::median_of(batch.figures), nullptr,
                        batches.size()});
   }
-  const report::History history = report::make_history(std::move(batches));
-  std::vector<double> logs;
-  for (std::size_t b = history.current(); b < history.batches.size(); ++b) {
-    logs.push_back(std::log(history.batches[b].median));
-  }
-  return logs;
+  return batches;
 }
 
 double half_width(const AnytimeMean& e) { return std::max(e.interval.high - e.mean, e.mean - e.interval.low); }
@@ -74,11 +68,25 @@ double half_width(const AnytimeMean& e) { return std::max(e.interval.high - e.me
 
 }  // namespace
 
+std::vector<double> current_level(std::vector<report::HistoryBatch> batches) {
+  const report::History history = report::make_history(std::move(batches));
+  std::vector<double> logs;
+  for (std::size_t b = history.current(); b < history.batches.size(); ++b) {
+    logs.push_back(std::log(history.batches[b].median));
+  }
+  return logs;
+}
+
+bool known_within(const AnytimeMean& estimate, double percent) {
+  return half_width(estimate) <= std::log1p(percent / 100);
+}
+
 Until::Until(const BenchmarkOptions& options)
     : log_(*options.log),
       digits_(batch_digits(options)),
       copies_(options.copies.value_or(1)),
       all_runs_(options.all_runs),
+      percent_value_(*options.until),
       limit_(std::log1p(*options.until / 100)),
       percent_(fixed("%g", *options.until)) {
   if (!options.against) return;
@@ -105,7 +113,7 @@ Until::Until(const BenchmarkOptions& options)
     against_error("'" + file + "' holds several machines at " + at + ": " + list + "; pick one with --reference NAME");
   }
   against_ = picked->key.machine;
-  theirs_ = current_logs(*picked);
+  theirs_ = current_level(batches_of(*picked));
   if (!report::anytime_mean(theirs_, Dependence::kDrifting)) {
     against_error("'" + against_ + "' in '" + file + "' needs 2 batches or more with varying medians at " + at +
                   " to compare with");
@@ -123,7 +131,7 @@ std::string Until::look(const MeasuredRun& run) {
     const report::RowKey key{runtime::displayable(logged_machine(run)), digits_, copies_};
     const auto row =
         std::find_if(runs->rows().begin(), runs->rows().end(), [&](const report::Row& r) { return r.key == key; });
-    if (row != runs->rows().end()) mine_ = current_logs(*row);
+    if (row != runs->rows().end()) mine_ = current_level(batches_of(*row));
   }
   estimate_ = against_.empty() ? report::anytime_mean(mine_, Dependence::kDrifting)
                                : report::anytime_difference(mine_, theirs_, Dependence::kDrifting);
@@ -133,7 +141,7 @@ std::string Until::look(const MeasuredRun& run) {
            (all_runs_ || !mine_.empty() ? "" : "; disturbed runs are left out (--all-runs counts them)") + "\n";
   }
   const AnytimeMean& e = *estimate_;
-  decided_ = against_.empty() ? half_width(e) <= limit_
+  decided_ = against_.empty() ? known_within(e, percent_value_)
                               : e.interval.low > 0 || e.interval.high < 0 ||
                                     (e.interval.low >= -limit_ && e.interval.high <= limit_);
   return "so far: " + (against_.empty() ? level_words() : ratio_words()) + (decided_ ? "" : "; " + more_words()) + "\n";

@@ -10,11 +10,19 @@
 
 #include "driver/measurement.hpp"
 #include "driver/options.hpp"
+#include "report/history/history.hpp"
 #include "report/statistics/sequential.hpp"
 
 namespace driver {
 
 constexpr int kUntilBatches = 30;  // the cap when --batches is not given
+
+// The logarithms of the medians of a row's batches since its last change,
+// in time order, as the report's history finds the change.
+std::vector<double> current_level(std::vector<report::HistoryBatch> batches);
+
+// Whether an interval of log values is within +-percent on the ratio scale.
+bool known_within(const report::AnytimeMean& estimate, double percent);
 
 class Until {
  public:
@@ -40,8 +48,9 @@ class Until {
 
   std::string log_;
   int digits_, copies_;
-  bool all_runs_;  // disturbed runs count too
-  double limit_;   // log(1 + P)
+  bool all_runs_;         // disturbed runs count too
+  double percent_value_;  // P
+  double limit_;          // log(1 + P)
   std::string percent_;
   std::string against_;         // the machine compared with; empty without --against
   std::vector<double> theirs_;  // its log batch medians since its last change
