@@ -203,7 +203,7 @@ status=$(play "$tmp/hosts3" measure.yml)
 [ "$status" -ne 0 ] || { cat "$tmp/play.out"; fail "the play ended 0 with bad values"; }
 for host in digits digits_text runs warmup batches pause until until_text install copies parallel name name_text dir dist command results report_command; do
   var=pibench_${host%_text}
-  grep -q "^fatal: \[$host\]: .*'$var'\|^failed: \[$host\] .*\"msg\": \"$var is " "$tmp/play.out" ||
+  grep -q "^fatal: \[$host\]: .*'$var'\|^\(failed: \[$host\] \|fatal: \[$host\]: \).*\"msg\": \"$var is " "$tmp/play.out" ||
     { cat "$tmp/play.out"; fail "no failure names $var for $host"; }
 done
 [ ! -e "$tmp/bad" ] && [ ! -e "$tmp/bad-host" ] || fail "a bad value left the play touching a host or the results"
