@@ -173,7 +173,8 @@ std::string Until::more_words() const {
   if (!against_.empty()) {
     const double gap = std::abs(e.mean), theirs = half_width(*report::anytime_mean(theirs_, Dependence::kDrifting));
     const double decides = std::max(gap, limit_ - gap);
-    if (decides <= theirs) return "'" + against_ + "''s own interval is too wide for more batches here to decide";
+    if (decides <= theirs)
+      return "the interval of '" + against_ + "' alone is too wide for more batches here to decide";
     wanted = std::sqrt(decides * decides - theirs * theirs);
     const std::optional<AnytimeMean> mine = report::anytime_mean(mine_, Dependence::kDrifting);
     if (!mine) return "more batches needed";
