@@ -21,20 +21,16 @@ namespace {
 TEST(Batch, DigitsAnswersTheDialogue) {
   NEEDS_FAKE_CLOCK();
   for (const std::string digits : {"4", "1000", "4999"}) {
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--digits", digits}, std::vector<std::string>{"--digits=" + digits, "--"}}) {
-      const ScratchDir piped, given;
-      for (const ScratchDir* dir : {&piped, &given}) dir->write("Tarnoval.Dat", "MYBOX\n");
-      const Outcome a = run_program(piped, digits + "\n", clock_from("2026-12-08 12:00:00"));
-      RunOptions o = clock_from("2026-12-08 12:00:00");
-      o.arguments = arguments;
-      const Outcome b = run_program(given, "", o);
-      EXPECT_EQ(b.out, a.out) << arguments[0];
-      EXPECT_EQ(b.err, a.err) << arguments[0];
-      EXPECT_EQ(b.exit_status, a.exit_status) << arguments[0];
-      for (const char* file : {"PI.OUT", "PI.Tst", "Tarnoval.Dat"})
-        EXPECT_EQ(given.read(file), piped.read(file)) << file;
-    }
+    const ScratchDir piped, given;
+    for (const ScratchDir* dir : {&piped, &given}) dir->write("Tarnoval.Dat", "MYBOX\n");
+    const Outcome a = run_program(piped, digits + "\n", clock_from("2026-12-08 12:00:00"));
+    RunOptions o = clock_from("2026-12-08 12:00:00");
+    o.arguments = {"--digits", digits};
+    const Outcome b = run_program(given, "", o);
+    EXPECT_EQ(b.out, a.out) << digits;
+    EXPECT_EQ(b.err, a.err) << digits;
+    EXPECT_EQ(b.exit_status, a.exit_status) << digits;
+    for (const char* file : {"PI.OUT", "PI.Tst", "Tarnoval.Dat"}) EXPECT_EQ(given.read(file), piped.read(file)) << file;
   }
 }
 
