@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
@@ -58,16 +59,19 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--report" || option == "--version" || option == "--help") {
       usage_error(option + " does not go with the run options: give it first");
     }
+    if (option == "--") {
+      if (i + 1 < arguments.size()) usage_error("unexpected argument '" + arguments[i + 1] + "'");
+      break;
+    }
+    const bool known = std::any_of(std::begin(kRunOptions), std::end(kRunOptions),
+                                   [&](const runtime::Option& o) { return o.name == option; });
+    if (!known) {
+      usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
+    }
     if (option == "--all-runs") {
       if (options.all_runs) usage_error("--all-runs is given twice");
       options.all_runs = true;
       continue;
-    }
-    const bool known = option == "--log" || option == "--digits" || option == "--runs" || option == "--warmup" ||
-                       option == "--copies" || option == "--batches" || option == "--pause" || option == "--until" ||
-                       option == "--against" || option == "--reference";
-    if (!known) {
-      usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
     }
     if (i + 1 == arguments.size()) {
       usage_error(option == "--log" || option == "--against" ? option + " needs a file name"
