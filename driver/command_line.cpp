@@ -7,6 +7,8 @@
 #include "driver/benchmark.hpp"
 #include "driver/options.hpp"
 #include "driver/run_log.hpp"
+#include "driver/versus.hpp"
+#include "driver/versus_options.hpp"
 #include "report/report.hpp"
 #include "runtime/list_input.hpp"
 #include "runtime/stop.hpp"
@@ -22,6 +24,7 @@ void run_command_line(const std::vector<std::string>& args, PiFault fault) {
   }
   if (option == "--version") show_version();
   if (option == "--help") show_help();
+  if (asks_versus(args)) run_versus(args);
   const BenchmarkOptions options = parse_benchmark_options(args);
   std::optional<RunLog> log;
   if (options.log) log.emplace(options.log->c_str());
