@@ -21,6 +21,21 @@ std::optional<Paired> paired_verdict(std::span<const double> log_ratios, double 
   return Paired{std::exp(mean->mean), interval, mean->count, mean->deviation, call, values_to_reach(*mean, decides)};
 }
 
+std::vector<PairedRows> paired_rows(const std::map<std::string, PairedSession>& sessions) {
+  constexpr double kBand = 0.01;
+  std::vector<PairedRows> paired;
+  for (const auto& [name, session] : sessions) {
+    PairedRows rows{session.a, session.b, session.design, {}, std::nullopt};
+    for (const auto& [pair, figures] : session.pairs) {
+      if (figures.first && figures.second) rows.log_ratios.push_back(std::log(*figures.second / *figures.first));
+    }
+    if (rows.log_ratios.empty() || rows.a.machine.empty() || rows.b.machine.empty()) continue;
+    rows.verdict = paired_verdict(rows.log_ratios, kBand);
+    paired.push_back(std::move(rows));
+  }
+  return paired;
+}
+
 const char* paired_key(PairedCall call) {
   switch (call) {
     case PairedCall::kFaster:

@@ -5,7 +5,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "report/read/runs.hpp"
 #include "report/statistics/uncertainty.hpp"
 
 namespace report {
@@ -24,6 +26,17 @@ struct Paired {
 // nullopt below 2 pairs or with no variation. B is faster or slower when the
 // interval leaves out 1, the same when it lies within ±`band` (0.01 for 1 %).
 std::optional<Paired> paired_verdict(std::span<const double> log_ratios, double band);
+
+// Two rows of the report measured as pairs in one session: B against A.
+struct PairedRows {
+  RowKey a, b;
+  std::string design;
+  std::vector<double> log_ratios;  // a whole pair's, in pair order
+  std::optional<Paired> verdict;   // "the same" within ±1 %
+};
+
+// The sessions with both sides' rows, each whole pair counted once.
+std::vector<PairedRows> paired_rows(const std::map<std::string, PairedSession>& sessions);
 
 // "faster", "slower", "same", "undecided".
 const char* paired_key(PairedCall call);
