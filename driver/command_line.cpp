@@ -11,6 +11,8 @@
 #include "driver/options.hpp"
 #include "driver/run_log.hpp"
 #include "driver/until.hpp"
+#include "driver/versus.hpp"
+#include "driver/versus_options.hpp"
 #include "report/report.hpp"
 #include "runtime/list_input.hpp"
 #include "runtime/stop.hpp"
@@ -71,6 +73,7 @@ void run_command_line(const std::vector<std::string>& given, PiFault fault) {
   }
   if (option == "--version") show_version();
   if (option == "--help") show_help();
+  if (asks_versus(args)) run_versus(args);
   const BenchmarkOptions options = parse_benchmark_options(args);
   // --against's file is read before the log is opened: its errors leave nothing behind.
   std::optional<Until> until;

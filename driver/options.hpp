@@ -12,10 +12,10 @@
 namespace driver {
 
 // Every option of a run, as the parser takes them.
-inline constexpr runtime::Option kRunOptions[] = {{"--digits", true},    {"--runs", true},     {"--warmup", true},
-                                                  {"--copies", true},    {"--batches", true},  {"--pause", true},
-                                                  {"--log", true},       {"--until", true},    {"--against", true},
-                                                  {"--reference", true}, {"--all-runs", false}};
+inline constexpr runtime::Option kRunOptions[] = {
+    {"--digits", true},    {"--runs", true},   {"--warmup", true}, {"--copies", true},  {"--batches", true},
+    {"--pause", true},     {"--log", true},    {"--until", true},  {"--against", true}, {"--reference", true},
+    {"--all-runs", false}, {"--versus", true}, {"--design", true}};
 
 struct BenchmarkOptions {
   std::optional<std::string> log;

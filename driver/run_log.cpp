@@ -146,6 +146,10 @@ void RunLog::run_ended(const MeasuredRun& run) {
   if (batch_.empty()) batch_ = batch_name(run.facts.interval.start.calendar);
   const bool unrecorded = run.stop == 0 && run.facts.identifier.empty();
   const std::string line = log_line(run, unrecorded ? record_file_identifier() : run.facts.machine, {batch_, ++run_});
+  if (!append_line(line) && run.stop == 0) runtime::exit_with_status(1);
+}
+
+bool RunLog::append_line(const std::string& line) {
   file_.lock_exclusive();
   bool written = false;
   {
@@ -153,10 +157,8 @@ void RunLog::run_ended(const MeasuredRun& run) {
     written = file_.append_line_at_end(line);
   }
   file_.unlock();
-  if (!written) {
-    runtime::error_write("pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n");
-    if (run.stop == 0) runtime::exit_with_status(1);
-  }
+  if (!written) runtime::error_write("pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n");
+  return written;
 }
 
 }  // namespace driver

@@ -21,6 +21,10 @@ class RunLog {
   // that recorded nothing is logged under the record file's last name.
   void run_ended(const MeasuredRun& run);
 
+  // A line written elsewhere (another program's run), appended whole or not
+  // at all; false, said on standard error, when it could not be.
+  bool append_line(const std::string& line);
+
   // The runs logged from now on are a new batch's: a new name, counted from 1.
   void batch_started();
 
