@@ -25,7 +25,7 @@ void show_help() {
       "                               W warm-up runs (0..100); C copies at once (1..1024);\n"
       "                               B batches (1..100) S seconds apart (0..86400);\n"
       "                               a precise record of each run\n"
-      "       pibench --report [--format text|markdown|csv|json|svg|html] [--reference NAME]\n"
+      "       pibench --report [--format text|markdown|csv|json|svg|html|openmetrics] [--reference NAME]\n"
       "                        [--all-runs] [--wide] [--fail-on-change SINCE] [FILE...]\n"
       "                               compare the machines in record files and run logs;\n"
       "                               status 3 when a machine's level changed since SINCE\n"

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -105,6 +106,23 @@ inline void forget_ended_fake_clocks() {
   }
 }
 
+// With PIBENCH_KEEP_OUTPUTS naming a directory, each run log and JSON report
+// the tests make is copied there, for tools/validate_outputs.py to hold
+// against the schemas.
+inline void keep_outputs(const ScratchDir& dir, const std::vector<std::string>& arguments, const Outcome& outcome) {
+  const char* keep = std::getenv("PIBENCH_KEEP_OUTPUTS");
+  if (keep == nullptr || *keep == '\0') return;
+  static int kept = 0;
+  const std::string name = std::string(keep) + "/" + std::to_string(getpid()) + "-" + std::to_string(++kept);
+  std::error_code ignored;
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    if (arguments[i] == "--log") std::filesystem::copy_file(dir / arguments[i + 1], name + ".jsonl", ignored);
+    if (arguments[i] == "--format" && arguments[i + 1] == "json" && outcome.exit_status == 0) {
+      std::ofstream(name + ".json", std::ios::binary) << outcome.out;
+    }
+  }
+}
+
 inline Outcome run_program(const ScratchDir& dir, const std::string& answer, const RunOptions& options = {}) {
   const ScratchDir io;
   io.write("in", answer);
@@ -177,6 +195,7 @@ inline Outcome run_program(const ScratchDir& dir, const std::string& answer, con
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.out = io.read("out");
   outcome.err = io.read("err");
+  keep_outputs(dir, options.arguments, outcome);
   return outcome;
 }
 

@@ -14,10 +14,10 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/text.hpp"
 #include "report/read/read.hpp"
 #include "report/read/runs.hpp"
 #include "report/verdict/summary.hpp"
-#include "report/formats/text.hpp"
 #include "runtime/format.hpp"
 #include "runtime/record_file.hpp"
 #include "runtime/text.hpp"
@@ -243,11 +243,10 @@ TEST(Report, HostileLinesThroughEveryFormat) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
     } else if (format == report::Format::kCsv) {
-      // Without a row long enough for a change, without the changes' two columns.
+      // Every column in every row, the reference's last.
       for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','),
-                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) - 2 +
-                      (r->group_references.empty() ? 0 : 1))  // and each row's reference
+                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 1)
             << line;
     } else if (format == report::Format::kJson) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
@@ -429,7 +428,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
             std::string::npos);
   EXPECT_NE(report::render(*r, report::Format::kCsv)
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
-                      "keeps them),,3,1,,3\n"),
+                      "keeps them),,3,1,,3,,,\n"),
             std::string::npos)
       << report::render(*r, report::Format::kCsv);
   const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));
