@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,8 +224,9 @@ TEST(Report, HostileLinesThroughEveryFormat) {
                                               {"漢字 wide", 1},
                                               {"e\xCC\x81 combining", 1}}));
 
-  for (const report::Format format : {report::Format::kText, report::Format::kWideText, report::Format::kMarkdown,
-                                      report::Format::kCsv, report::Format::kJson, report::Format::kSvg}) {
+  for (const report::Format format :
+       {report::Format::kText, report::Format::kWideText, report::Format::kMarkdown, report::Format::kCsv,
+        report::Format::kJson, report::Format::kSvg, report::Format::kOpenMetrics}) {
     const std::string out = report::render(*r, format);
     for (const char* bad : {"nan", "inf", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01"}) {
       EXPECT_EQ(out.find(bad), std::string::npos) << bad << " in\n" << out;
@@ -250,6 +252,13 @@ TEST(Report, HostileLinesThroughEveryFormat) {
             << line;
     } else if (format == report::Format::kJson) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
+    } else if (format == report::Format::kOpenMetrics) {
+      // Every sample a name, its escaped labels and a number; # EOF last.
+      static const std::regex kSample(
+          R"(pibench_[a-z_]+\{machine="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
+      for (const std::string& line : table)
+        EXPECT_TRUE(line.starts_with("# ") || std::regex_match(line, kSample)) << line;
+      EXPECT_EQ(table.back(), "# EOF");
     } else if (format == report::Format::kMarkdown) {
       EXPECT_EQ(table.size(), r->machines.size() + 2);
     }
