@@ -133,6 +133,15 @@ std::string log_line(const MeasuredRun& run, const std::string& machine, const B
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string logged_machine(const MeasuredRun& run) {
+  std::string name = !run.facts.identifier.empty() ? run.facts.identifier
+                     : run.stop == 0               ? record_file_identifier()
+                                                   : run.facts.machine;
+  name.erase(name.find_last_not_of(' ') + 1);
+  if (name.empty()) name = runtime::os::system_facts().cpu.value_or("");
+  return name;
+}
+
 void RunLog::run_ended(const MeasuredRun& run) {
   if (batch_.empty()) batch_ = batch_name(run.facts.interval.start.calendar);
   const bool unrecorded = run.stop == 0 && run.facts.identifier.empty();

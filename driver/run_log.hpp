@@ -37,6 +37,10 @@ struct BatchPlace {
   int run;
 };
 
+// The machine a run is logged under: its identifier, else the record
+// file's last name, else its processor's, as the report reads the line.
+std::string logged_machine(const MeasuredRun& run);
+
 // The log line of one run as JSON (without its line end), under `machine`
 // when it recorded nothing.
 std::string log_line(const MeasuredRun& run, const std::string& machine, const BatchPlace& place);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
 #include "report/formats/text.hpp"
+#include "report/history/history.hpp"
 
 namespace report {
 
