@@ -29,7 +29,7 @@ std::string_view help_text() {
          "                               batches until the level in the log is known within\n"
          "                               +/-P % (0 < P <= 50), or until it is decided faster,\n"
          "                               slower or the same as FILE's machine; B is the cap (30)\n"
-         "       pibench --report [--format text|markdown|csv|json|svg|html] [--reference NAME]\n"
+         "       pibench --report [--format text|markdown|csv|json|svg|html|openmetrics] [--reference NAME]\n"
          "                        [--all-runs] [--wide] [--fail-on-change SINCE] [FILE...]\n"
          "                               compare the machines in record files and run logs;\n"
          "                               status 3 when a machine's level changed since SINCE\n"

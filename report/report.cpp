@@ -76,9 +76,13 @@ std::optional<double> since_seconds(const std::string& text) {
 }
 
 Arguments parse(const std::vector<std::string>& arguments) {
-  static const std::map<std::string, Format> kFormats = {{"text", Format::kText}, {"markdown", Format::kMarkdown},
-                                                         {"csv", Format::kCsv},   {"json", Format::kJson},
-                                                         {"svg", Format::kSvg},   {"html", Format::kHtml}};
+  static const std::map<std::string, Format> kFormats = {{"text", Format::kText},
+                                                         {"markdown", Format::kMarkdown},
+                                                         {"csv", Format::kCsv},
+                                                         {"json", Format::kJson},
+                                                         {"svg", Format::kSvg},
+                                                         {"html", Format::kHtml},
+                                                         {"openmetrics", Format::kOpenMetrics}};
   Arguments parsed;
   std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -108,7 +112,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       } else if (const auto f = kFormats.find(value); f != kFormats.end()) {
         parsed.format = f->second;
       } else {
-        usage_error("unknown format '" + runtime::displayable(value) + "': text, markdown, csv, json, svg or html");
+        usage_error("unknown format '" + runtime::displayable(value) +
+                    "': text, markdown, csv, json, svg, html or openmetrics");
       }
     } else if (a == "--all-runs") {
       parsed.all_runs = true;

@@ -119,7 +119,11 @@ Json changes_json(const MachineSummary& m) {
   return changes;
 }
 
-std::string changes_count(const MachineSummary& m) { return std::to_string(m.history ? m.history->changes.size() : 0); }
+// Empty for a row too short to be looked at for changes.
+std::string changes_count(const MachineSummary& m) {
+  if (!m.history || m.history->batches.size() < kMinChangeBatches) return "";
+  return std::to_string(m.history->changes.size());
+}
 
 // The newest change: when, by how much and what changed with it.
 std::string newest_change(const MachineSummary& m) {

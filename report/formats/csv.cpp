@@ -1,12 +1,9 @@
 // CSV: a header and a row a machine.
 #include <algorithm>
 #include <cstdio>
-#include <string_view>
-#include <vector>
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
 
 namespace report {
 
@@ -32,7 +29,7 @@ std::string paired_fields(const Report& r, const MachineSummary& m) {
   for (const PairedRows& p : r.paired) {
     if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
   }
-  if (found == nullptr) return ",,,,,";
+  if (found == nullptr) return ",,,,,,";
   const std::optional<Paired>& v = found->verdict;
   return "," + csv_field(found->a.machine) + "," +
          (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," +
@@ -44,33 +41,23 @@ std::string paired_fields(const Report& r, const MachineSummary& m) {
 }  // namespace
 
 void write_csv(const Report& r, const Sink& out) {
-  // The changes' columns only where a row was long enough to have one, so
-  // that a report of record files keeps its columns.
-  const bool histories = std::any_of(r.machines.begin(), r.machines.end(), [](const MachineSummary& m) {
-    return m.history && m.history->batches.size() >= kMinChangeBatches;
-  });
-  std::vector<Column> shown;
-  for (const Column& c : columns()) {
-    const std::string_view key = c.key;
-    if (c.csv != nullptr && (histories || (key != "changes" && key != "newest_change"))) shown.push_back(c);
-  }
+  // Every column for every input, empty where a row has nothing: a version's
+  // header never changes with what the files hold.
   std::string line = "machine";
-  for (const Column& c : shown) line += std::string(",") + c.key;
-  // Where the groups' references differ, each row's own, last.
-  const bool references = !r.group_references.empty();
-  if (references) line += ",reference";
-  // The paired verdict's columns only where a --versus session was read, on
-  // the row of its side B.
-  if (!r.paired.empty()) line += ",paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs";
-  out(line + "\n");
+  for (const Column& c : columns()) {
+    if (c.csv != nullptr) line.append(",").append(c.key);
+  }
+  // The paired verdict's, on the row of a --versus session's side B.
+  out(line + ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs\n");
   for (const MachineSummary& m : r.machines) {
     line = csv_field(m.machine);
-    for (const Column& c : shown) line.append(",").append(csv_field(c.csv(m)));
-    if (references) {
-      const std::string* reference = reference_of(r, m);
-      line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
+    for (const Column& c : columns()) {
+      if (c.csv != nullptr) line.append(",").append(csv_field(c.csv(m)));
     }
-    if (!r.paired.empty()) line += paired_fields(r, m);
+    // The machine the row is compared with; empty for a row without figures.
+    const std::string* reference = reference_of(r, m);
+    line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
+    line += paired_fields(r, m);
     out(line + "\n");
   }
 }

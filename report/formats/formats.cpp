@@ -18,6 +18,8 @@ void write_report(const Report& report, Format format, const Sink& out, int colu
       return write_svg(report, out);
     case Format::kHtml:
       return write_html(report, out);
+    case Format::kOpenMetrics:
+      return write_openmetrics(report, out);
   }
 }
 

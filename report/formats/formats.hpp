@@ -13,11 +13,15 @@ namespace report {
 
 // kText: the columns a person reads first, to fit a terminal; kWideText:
 // every column.
-enum class Format { kText, kWideText, kMarkdown, kCsv, kJson, kSvg, kHtml };
+enum class Format { kText, kWideText, kMarkdown, kCsv, kJson, kSvg, kHtml, kOpenMetrics };
 
 using Sink = std::function<void(std::string_view)>;
 
 constexpr int kTextColumns = 100;  // the text table's width off a terminal
+
+// The JSON report's format and version: a key is never dropped nor changes
+// meaning within a version, and the CSV keeps its columns.
+constexpr std::string_view kJsonFormat = "pibench-report/1";
 
 // The text table in at most `columns` columns, as far as the columns read
 // first and names cut to 12 columns allow.
@@ -29,6 +33,8 @@ void write_csv(const Report& report, const Sink& out);
 void write_json(const Report& report, const Sink& out);
 void write_svg(const Report& report, const Sink& out);
 void write_html(const Report& report, const Sink& out);
+// Gauges for Prometheus, a family at a time, ending "# EOF".
+void write_openmetrics(const Report& report, const Sink& out);
 
 // One row's batch medians against time, its levels and its changes, for
 // the page; nothing for a row without a history.

@@ -1,5 +1,6 @@
-// JSON: {"reference", "skipped_lines", "left_out", "machines": [...]}, numbers
-// as numbers.
+// JSON: {"format", "reference", "skipped_lines", "long_lines",
+// "repeated_lines", "left_out", "machines": [...]}, numbers as numbers, every
+// key in every report of a format version (docs/schema/report.schema.json).
 #include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
@@ -149,12 +150,11 @@ void write_json(const Report& r, const Sink& out) {
   Json by_reason = Json::object();
   for (const auto& [kind, count] : r.left_out) by_reason[kind] = count;
   Writer w(out);
-  w.text("{\n  \"reference\": ");
+  w.text("{\n  \"format\": \"" + std::string(kJsonFormat) + "\",\n  \"reference\": ");
   w.value(r.reference.empty() ? Json(nullptr) : Json(r.reference));
   w.text(",\n  \"skipped_lines\": " + std::to_string(r.skipped_lines));
-  // Said only when there are any, so that other reports keep their bytes.
-  if (r.long_lines > 0) w.text(",\n  \"long_lines\": " + std::to_string(r.long_lines));
-  if (r.repeated_lines > 0) w.text(",\n  \"repeated_lines\": " + std::to_string(r.repeated_lines));
+  w.text(",\n  \"long_lines\": " + std::to_string(r.long_lines));
+  w.text(",\n  \"repeated_lines\": " + std::to_string(r.repeated_lines));
   w.text(",\n  \"left_out\": ");
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");
@@ -172,12 +172,10 @@ void write_json(const Report& r, const Sink& out) {
       w.text(before);
       w.value(json(m));
     }
-    // Where the groups' references differ, each row's own.
-    if (!r.group_references.empty()) {
-      const std::string* reference = reference_of(r, m);
-      w.text(",\n      \"reference\": ");
-      w.value(reference != nullptr ? Json(*reference) : Json(nullptr));
-    }
+    // The machine the row is compared with; null for a row without figures.
+    const std::string* reference = reference_of(r, m);
+    w.text(",\n      \"reference\": ");
+    w.value(reference != nullptr ? Json(*reference) : Json(nullptr));
     w.text("\n    }");
     w.flush();
     first = false;

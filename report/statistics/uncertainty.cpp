@@ -223,6 +223,14 @@ double batch_centre(const Batches& batches) {
   return std::exp(sum / static_cast<double>(batches.size()));
 }
 
+std::optional<Interval> centre_interval(const Batches& batches) {
+  if (batches.size() < 2) return std::nullopt;
+  const double n = static_cast<double>(batches.size());
+  const double centre = std::log(batch_centre(batches));
+  const double half = student_t_quantile(0.975, n - 1) * log_median_deviation(batches) / std::sqrt(n);
+  return Interval{std::exp(centre - half), std::exp(centre + half)};
+}
+
 std::optional<BatchRatio> batch_ratio(const Batches& row, const Batches& reference, Timing row_timing,
                                       Timing reference_timing) {
   if (row.size() < kMinBatchesForVerdict || reference.size() < kMinBatchesForVerdict) return std::nullopt;

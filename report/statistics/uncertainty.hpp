@@ -61,6 +61,10 @@ bool without_variation(const Batches& batches);
 // Geometric mean of the batches' medians: what a row compares by.
 double batch_centre(const Batches& batches);
 
+// The 95 % interval of batch_centre (2 batches or more): Student's t on the
+// logarithms of the batches' medians; nullopt below 2 batches.
+std::optional<Interval> centre_interval(const Batches& batches);
+
 // The median of sorted finite positive figures: the mean of the middle two
 // for an even count, taken so that it never overflows.
 double median_of_sorted(const std::vector<double>& figures);

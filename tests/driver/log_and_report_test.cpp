@@ -151,7 +151,7 @@ TEST(LogAndReport, PipesLongLinesAndRunsReadTwice) {
   ASSERT_EQ(report["machines"].size(), 1u);
   EXPECT_EQ(report["machines"][0]["runs"], 3);
   EXPECT_EQ(report["repeated_lines"], 3);
-  EXPECT_EQ(json_report({"runs.jsonl"}).count("repeated_lines"), 0u);
+  EXPECT_EQ(json_report({"runs.jsonl"})["repeated_lines"], 0);
   EXPECT_EQ(json_report({"-"})["machines"][0]["runs"], 3);
   SKIP_ON_WINDOWS("pipes by name");
   for (const char* name : {"/dev/stdin", "-"}) {

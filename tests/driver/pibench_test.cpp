@@ -268,8 +268,8 @@ TEST(Pibench, RunLogOutcomes) {
   o.arguments = {"--report", "--format", "csv", "--all-runs", "runs.jsonl"};
   EXPECT_EQ(run_program(dir, "", o).out,
             "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-            "relative_high,verdict,basis,disturbed,copies,scaling,left_out\n"
-            "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0\n");
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,changes,newest_change,reference\n"
+            "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,,,MYBOX\n");
 
   if (target().windows) return;  // no file-size limit
   const std::string log_before(8000, '#'), record_before = dir.read("Tarnoval.Dat");
@@ -311,13 +311,17 @@ TEST(Pibench, ReportInEveryFormat) {
        "batch: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
       {{"--format", "csv", "--reference", "Pi <4>", "Tarnoval.Dat", "pi.dat"},
        "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-       "relative_high,verdict,basis,disturbed,copies,scaling,left_out\n\"VM, 2 "
+       "relative_high,verdict,basis,disturbed,copies,scaling,left_out,changes,newest_change,reference\n\"VM, 2 "
        "cores\",,3,1,491520,491520,409600,0.1667,"
-       "6.0000,,,,,one batch: measure again later for a verdict,1 vs 1 batch,0,1,,0\n",
-       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0\n"},
+       "6.0000,,,,,one batch: measure again later for a verdict,1 vs 1 batch,0,1,,0,,,Pi <4>\n",
+       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0,,,Pi <4>\n"},
       {{"--format", "json", "Tarnoval.Dat", "pi.dat"},
-       "{\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
+       "{\n  \"format\": \"pibench-report/1\",\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
        "}\n"},
+      {{"--format", "openmetrics", "Tarnoval.Dat", "pi.dat"},
+       "# TYPE pibench_level gauge\n# HELP pibench_level ",
+       "pibench_verdict{machine=\"Pi <4>\",digits=\"\",copies=\"1\",reference=\"VM, 2 cores\",verdict=\"too-coarse\"} "
+       "0\n# EOF\n"},
       {{"--format", "svg", "Tarnoval.Dat", "pi.dat"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", "</svg>\n"},
       {{"empty.dat"}, "No record lines in empty.dat: nothing to compare (0 other lines skipped).\n", "\n"},
   };
@@ -345,7 +349,7 @@ TEST(Pibench, CommandLine) {
   o.arguments = {"--version"};
   Outcome r = run_program(dir, "", o);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(r.out.starts_with("pibench 1.1.0\ncompiler: ")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("pibench 1.2.0\ncompiler: ")) << r.out;
   EXPECT_NE(r.out.find("\nbuild: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("NOT optimised"), std::string::npos) << r.out;
   o.arguments = {"--help"};
@@ -386,7 +390,7 @@ TEST(Pibench, CommandLine) {
       {{"--log"}, "--log needs a file name"},
       {{"--log", "folder"}, "cannot open the run log 'folder' for writing"},
       {{"--report", "--format"}, "--format needs a value"},
-      {{"--report", "--format", "xml"}, "unknown format 'xml': text, markdown, csv, json, svg or html"},
+      {{"--report", "--format", "xml"}, "unknown format 'xml': text, markdown, csv, json, svg, html or openmetrics"},
       {{"--report", "missing.dat"}, "cannot read 'missing.dat'"},
       {{"--report", "--format", "json", "--format", "csv"}, "--format is given twice"},
       {{"--report", "--all-runs", "--wide", "--all-runs"}, "--all-runs is given twice"},

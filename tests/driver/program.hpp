@@ -13,10 +13,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -105,6 +107,40 @@ inline void forget_ended_fake_clocks() {
   }
 }
 
+// With PIBENCH_KEEP_OUTPUTS naming a directory, the lines each run adds to
+// its run log and each JSON report the tests make are copied there, for
+// tools/validate_outputs.py to hold against the schemas.
+inline const char* kept_outputs() {
+  const char* keep = std::getenv("PIBENCH_KEEP_OUTPUTS");
+  return keep != nullptr && *keep != '\0' ? keep : nullptr;
+}
+// The run log's size before the run: what the run adds follows it.
+inline std::uintmax_t log_size(const ScratchDir& dir, const std::vector<std::string>& arguments) {
+  std::error_code ignored;
+  const auto log = std::find(arguments.begin(), arguments.end(), "--log");
+  if (kept_outputs() == nullptr || log == arguments.end() || log + 1 == arguments.end()) return 0;
+  const std::filesystem::path path = dir / *(log + 1);
+  return std::filesystem::is_regular_file(path, ignored) ? std::filesystem::file_size(path, ignored) : 0;
+}
+inline void keep_outputs(const ScratchDir& dir, const std::vector<std::string>& arguments, std::uintmax_t log_before,
+                         const Outcome& outcome) {
+  if (kept_outputs() == nullptr) return;
+  static int kept = 0;
+  const std::string name = std::string(kept_outputs()) + "/" + std::to_string(getpid()) + "-" + std::to_string(++kept);
+  std::error_code ignored;
+  for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+    const std::filesystem::path log = dir / arguments[i + 1];
+    if (arguments[i] == "--log" && std::filesystem::is_regular_file(log, ignored)) {
+      std::ifstream added(log, std::ios::binary);
+      added.seekg(static_cast<std::streamoff>(log_before));
+      std::ofstream(name + ".jsonl", std::ios::binary) << added.rdbuf();
+    }
+    if (arguments[i] == "--format" && arguments[i + 1] == "json" && outcome.exit_status == 0) {
+      std::ofstream(name + ".json", std::ios::binary) << outcome.out;
+    }
+  }
+}
+
 inline Outcome run_program(const ScratchDir& dir, const std::string& answer, const RunOptions& options = {}) {
   const ScratchDir io;
   io.write("in", answer);
@@ -162,6 +198,7 @@ inline Outcome run_program(const ScratchDir& dir, const std::string& answer, con
     rlimit limit{static_cast<rlim_t>(options.file_size_limit), old_limit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  const std::uintmax_t log_before = log_size(dir, options.arguments);
   pid_t pid = -1;
   const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   setrlimit(RLIMIT_FSIZE, &old_limit);
@@ -177,6 +214,7 @@ inline Outcome run_program(const ScratchDir& dir, const std::string& answer, con
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   outcome.out = io.read("out");
   outcome.err = io.read("err");
+  keep_outputs(dir, options.arguments, log_before, outcome);
   return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -223,8 +224,9 @@ TEST(Report, HostileLinesThroughEveryFormat) {
                                               {"漢字 wide", 1},
                                               {"e\xCC\x81 combining", 1}}));
 
-  for (const report::Format format : {report::Format::kText, report::Format::kWideText, report::Format::kMarkdown,
-                                      report::Format::kCsv, report::Format::kJson, report::Format::kSvg}) {
+  for (const report::Format format :
+       {report::Format::kText, report::Format::kWideText, report::Format::kMarkdown, report::Format::kCsv,
+        report::Format::kJson, report::Format::kSvg, report::Format::kOpenMetrics}) {
     const std::string out = report::render(*r, format);
     for (const char* bad : {"nan", "inf", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01"}) {
       EXPECT_EQ(out.find(bad), std::string::npos) << bad << " in\n" << out;
@@ -243,14 +245,20 @@ TEST(Report, HostileLinesThroughEveryFormat) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
     } else if (format == report::Format::kCsv) {
-      // Without a row long enough for a change, without the changes' two columns.
+      // Every column in every row, the reference's last.
       for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','),
-                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) - 2 +
-                      (r->group_references.empty() ? 0 : 1))  // and each row's reference
+                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 1)
             << line;
     } else if (format == report::Format::kJson) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
+    } else if (format == report::Format::kOpenMetrics) {
+      // Every sample a name, its escaped labels and a number; # EOF last.
+      static const std::regex kSample(
+          R"(pibench_[a-z_]+\{machine="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
+      for (const std::string& line : table)
+        EXPECT_TRUE(line.starts_with("# ") || std::regex_match(line, kSample)) << line;
+      EXPECT_EQ(table.back(), "# EOF");
     } else if (format == report::Format::kMarkdown) {
       EXPECT_EQ(table.size(), r->machines.size() + 2);
     }
@@ -429,7 +437,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
             std::string::npos);
   EXPECT_NE(report::render(*r, report::Format::kCsv)
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
-                      "keeps them),,3,1,,3\n"),
+                      "keeps them),,3,1,,3,,,\n"),
             std::string::npos)
       << report::render(*r, report::Format::kCsv);
   const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));

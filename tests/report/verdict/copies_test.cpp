@@ -48,11 +48,11 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   // batch each.
   EXPECT_EQ(report::render(r, report::Format::kCsv),
             "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,reference\n"
-            "big,64000,4,4,352.5,360,345,0.0426,1.0000,,,,,reference,,0,4,,0,big\n"
-            "box,64000,4,4,189,192,186,0.0317,1.0000,,,,,reference,,0,2,0.9403,0,box\n"
-            "box,64000,4,4,100.5,102,98,0.0398,1.0000,,,,,reference,,0,1,,0,box\n"
-            "slow,64000,4,4,50.25,51,49,0.0398,0.5000,,,0.4854,0.5150,slower,4 vs 4 batches,0,1,,0,box\n");
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,changes,newest_change,reference\n"
+            "big,64000,4,4,352.5,360,345,0.0426,1.0000,,,,,reference,,0,4,,0,,,big\n"
+            "box,64000,4,4,189,192,186,0.0317,1.0000,,,,,reference,,0,2,0.9403,0,,,box\n"
+            "box,64000,4,4,100.5,102,98,0.0398,1.0000,,,,,reference,,0,1,,0,,,box\n"
+            "slow,64000,4,4,50.25,51,49,0.0398,0.5000,,,0.4854,0.5150,slower,4 vs 4 batches,0,1,,0,,,box\n");
   const Json json = Json::parse(report::render(r, report::Format::kJson));
   EXPECT_TRUE(json["machines"][0]["scaling"].is_null());
   EXPECT_EQ(json["machines"][1]["scaling"], 0.9403);
@@ -78,11 +78,11 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   EXPECT_EQ(fastest.group_references,
             (std::map<std::pair<int, int>, std::string>{{{64000, 1}, "box"}, {{64000, 2}, "box"}}));
   EXPECT_EQ(fastest.machines[3].verdict, report::Verdict::kSlower);
-  // One reference for every row: no row names its own.
+  // One reference for every row: each row names it all the same.
   std::vector<std::string> one_group(lines.begin(), lines.begin() + 4);
   one_group.insert(one_group.end(), lines.begin() + 12, lines.end());
   const Json shared = Json::parse(report::render(summary_of(one_group, std::nullopt), report::Format::kJson));
-  EXPECT_FALSE(shared["machines"][1].contains("reference"));
+  EXPECT_EQ(shared["machines"][1]["reference"], shared["reference"]);
 }
 
 // A log line's copies: absent is one; anything but a whole number from 2 to

@@ -1,0 +1,144 @@
+// OpenMetrics text for Prometheus: a family at a time, a sample a row,
+// labelled by machine, digits and copies; gauges only, since every value is
+// what the files say now and may go down when a log is trimmed. The
+// Prometheus text format reads it as well: it takes `# UNIT` and `# EOF` for
+// comments.
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <optional>
+
+#include "report/formats/formats.hpp"
+#include "report/history/history.hpp"
+
+namespace report {
+
+namespace {
+
+// A label's value as the exposition formats escape it.
+std::string label_value(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  return out;
+}
+
+// The shortest digits that read back as the value.
+std::string number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "+Inf" : "-Inf";
+  char text[32];
+  return {text, std::to_chars(std::begin(text), std::end(text), value).ptr};
+}
+
+std::string labels(const MachineSummary& m) {
+  return "machine=\"" + label_value(m.machine) + "\",digits=\"" + (m.digits > 0 ? std::to_string(m.digits) : "") +
+         "\",copies=\"" + std::to_string(m.copies) + "\"";
+}
+
+// The current level: the batches since the row's last change.
+Batches level_batches(const MachineSummary& m) { return m.current_level(); }
+
+std::optional<double> level(const MachineSummary& m) {
+  if (m.runs == 0) return std::nullopt;
+  return batch_centre(level_batches(m));
+}
+
+std::optional<double> level_end(const MachineSummary& m, double Interval::*end) {
+  if (m.runs == 0) return std::nullopt;
+  const std::optional<Interval> interval = centre_interval(level_batches(m));
+  return interval ? std::optional<double>((*interval).*end) : std::nullopt;
+}
+
+std::optional<double> last_start(const MachineSummary& m) {
+  if (m.history) return m.history->batches.back().start;
+  return std::isnan(m.first_start) ? std::nullopt : std::optional<double>(m.first_start);
+}
+
+// The number of changes; none for a row too short to be searched.
+std::optional<double> changes(const MachineSummary& m) {
+  if (!m.history || m.history->batches.size() < kMinChangeBatches) return std::nullopt;
+  return static_cast<double>(m.history->changes.size());
+}
+
+// When the newest change showed: the start of its first batch after it.
+std::optional<double> newest_change_start(const MachineSummary& m) {
+  if (!m.history || m.history->changes.empty()) return std::nullopt;
+  return m.history->batches[m.history->changes.back().after].start;
+}
+
+std::optional<double> newest_change_ratio(const MachineSummary& m) {
+  if (!m.history || m.history->changes.empty()) return std::nullopt;
+  return m.history->changes.back().ratio;
+}
+
+struct Family {
+  const char* name;
+  const char* unit;  // nullptr for none
+  const char* help;
+  std::optional<double> (*value)(const MachineSummary&);
+};
+
+constexpr Family kFamilies[] = {
+    {"pibench_level", nullptr,
+     "Geometric mean of the batch medians since the row's last change, in the benchmark's figure (higher is faster).",
+     level},
+    {"pibench_level_low", nullptr, "Lower end of the level's 95 % interval (from 2 batches).",
+     [](const MachineSummary& m) { return level_end(m, &Interval::low); }},
+    {"pibench_level_high", nullptr, "Upper end of the level's 95 % interval (from 2 batches).",
+     [](const MachineSummary& m) { return level_end(m, &Interval::high); }},
+    {"pibench_batches", nullptr, "Batches of runs read for the row.",
+     [](const MachineSummary& m) { return std::optional<double>(static_cast<double>(m.batches.size())); }},
+    {"pibench_level_batches", nullptr, "Batches since the row's last change.",
+     [](const MachineSummary& m) { return std::optional<double>(m.current_batches()); }},
+    {"pibench_last_batch_start_timestamp_seconds", "seconds",
+     "When the row's latest batch started, seconds since 1970 in UTC.", last_start},
+    {"pibench_changes", nullptr, "Changes found in the row's level (rows of 6 batches or more).", changes},
+    {"pibench_newest_change_timestamp_seconds", "seconds",
+     "When the first batch after the row's newest change started, seconds since 1970 in UTC.", newest_change_start},
+    {"pibench_newest_change_ratio", "ratio", "The level after the row's newest change over the level before it.",
+     newest_change_ratio},
+    {"pibench_relative_ratio", "ratio", "The row's level over its reference's, at the same digits and copies.",
+     [](const MachineSummary& m) { return m.relative; }},
+    {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval (from 2+2 batches).",
+     [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
+    {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval (from 2+2 batches).",
+     [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.high) : std::nullopt; }},
+};
+
+void metadata(const Sink& out, const char* name, const char* unit, const char* help) {
+  out(std::string("# TYPE ") + name + " gauge\n");
+  if (unit != nullptr) out(std::string("# UNIT ") + name + " " + unit + "\n");
+  out(std::string("# HELP ") + name + " " + help + "\n");
+}
+
+}  // namespace
+
+void write_openmetrics(const Report& r, const Sink& out) {
+  for (const Family& f : kFamilies) {
+    metadata(out, f.name, f.unit, f.help);
+    for (const MachineSummary& m : r.machines) {
+      if (const std::optional<double> value = f.value(m))
+        out(f.name + ("{" + labels(m) + "} ") + number(*value) + "\n");
+    }
+  }
+  // A state set: 1 for the row's verdict, 0 for the others, so that a rule
+  // can match any verdict without waiting for its series to appear.
+  metadata(out, "pibench_verdict", nullptr,
+           "The row's verdict against its reference: 1 for its verdict, 0 for the others.");
+  constexpr auto kLast = static_cast<int>(Verdict::kTooCoarse);
+  for (const MachineSummary& m : r.machines) {
+    const std::string* reference = reference_of(r, m);
+    const std::string common =
+        labels(m) + ",reference=\"" + (reference != nullptr ? label_value(*reference) : "") + "\",verdict=\"";
+    for (int v = 0; v <= kLast; ++v) {
+      const auto verdict = static_cast<Verdict>(v);
+      out("pibench_verdict{" + common + verdict_key(verdict) + "\"} " + (verdict == m.verdict ? "1\n" : "0\n"));
+    }
+  }
+  out("# EOF\n");
+}
+
+}  // namespace report
