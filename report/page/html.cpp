@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "report/page/charts.hpp"
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
 #include "report/history/history.hpp"
+#include "report/page/charts.hpp"
 #include "report/page/svg_parts.hpp"
 
 namespace report {
@@ -122,10 +122,19 @@ void write_html(const Report& r, const Sink& out) {
     out("<h3>" + xml_text(row_name(m)) + (m.digits > 0 ? ", " + std::to_string(m.digits) + " digits" : "") +
         "</h3>\n<figure class=\"timeline\">\n");
     write_timeline_svg(m, out);
-    std::string changes;
-    for (const RowChange& c : m.history->changes) {
-      changes +=
-          "<li>" + xml_text(when_words(*m.history, c) + ": " + change_words(c) + "; " + facts_words(c)) + "</li>";
+    // The latest changes, so many: a long history stays a page.
+    constexpr std::size_t kListed = 20;
+    const std::vector<RowChange>& all = m.history->changes;
+    const std::size_t unlisted = all.size() > kListed ? all.size() - kListed : 0;
+    std::string changes =
+        unlisted > 0 ? "<li>" + std::to_string(unlisted) + " earlier changes not listed; the JSON report has each.</li>"
+                     : "";
+    for (std::size_t i = unlisted; i < all.size(); ++i) {
+      const RowChange& c = all[i];
+      changes += "<li>" +
+                 xml_text(std::to_string(i + 1) + ": " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
+                          facts_words(c)) +
+                 "</li>";
     }
     out("</figure>\n" + (changes.empty() ? "<p class=\"note\">" +
                                                xml_text(m.history->searched ? "No change found."

@@ -6,11 +6,12 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "report/formats/formats.hpp"
-#include "report/verdict/summary.hpp"
 #include "report/page/svg_parts.hpp"
+#include "report/verdict/summary.hpp"
 
 namespace {
 
@@ -83,6 +84,43 @@ TEST(Page, ChartsHoldTheirMarksAndEscapeNames) {
     EXPECT_TRUE(at >= 0 && at <= 100) << it->str();
   }
   EXPECT_GT(shares, 40u);
+}
+
+// A long history stays a page: a row's latest batches drawn, its change
+// labels apart or left to the list, and a change of 0.24 % drawn small.
+TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
+  std::vector<std::vector<double>> stepped, small;
+  for (int b = 0; b < 600; ++b) stepped.push_back({(b / 20 % 2 == 0 ? 450000.0 : 470000.0) + b % 7 * 30});
+  for (int b = 0; b < 24; ++b) small.push_back({(b < 12 ? 450000.0 : 451080.0) + b % 3 * 20});
+  const auto r = report::summarise(batches({{"stepped", stepped}, {"small", small}}), std::string("stepped"));
+  ASSERT_TRUE(r);
+  const std::string page = report::render(*r, report::Format::kHtml);
+  EXPECT_LT(page.size(), 200000u);
+  EXPECT_EQ(count(page, "r=\"3\""), 300u + 24u) << "the latest 300 batches of a row drawn";
+  EXPECT_NE(page.find("the latest 300 of 600 batches"), std::string::npos);
+  const std::regex label(R"re(<text x="([0-9.]+)" y="([0-9.]+)" fill="#b42318">([^<]*)</text>)re");
+  std::vector<std::tuple<double, double, double>> drawn;  // y, from, to
+  const std::size_t from = page.find("<h3>stepped");
+  ASSERT_NE(from, std::string::npos);
+  const std::string steps = page.substr(from, page.find("</svg>", from) - from);
+  for (std::sregex_iterator i(steps.begin(), steps.end(), label), end; i != end; ++i) {
+    const double x = std::stod((*i)[1]), y = std::stod((*i)[2]);
+    for (const auto& [other_y, from, to] : drawn) {
+      EXPECT_FALSE(other_y == y && x < to && from < x + 8.5 * (*i)[3].length()) << (*i)[3] << " on another label";
+    }
+    drawn.emplace_back(y, x, x + 8.5 * (*i)[3].length());
+  }
+  EXPECT_GE(drawn.size(), 5u);
+  const std::size_t at = page.find("<h3>small");
+  ASSERT_NE(at, std::string::npos);
+  const std::string path = page.substr(at, page.find("</svg>", at) - at);
+  const std::regex level(R"re([ML][0-9.]+ ([0-9.]+)H)re");
+  double low = 1e9, high = 0;
+  for (std::sregex_iterator i(path.begin(), path.end(), level), end; i != end; ++i) {
+    low = std::min(low, std::stod((*i)[1]));
+    high = std::max(high, std::stod((*i)[1]));
+  }
+  EXPECT_LT(high - low, 20) << "0.24 % fills no plot";
 }
 
 }  // namespace
