@@ -20,8 +20,18 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   const std::size_t n = h.batches.size();
   // By start time when every batch tells it, else one step a batch.
   const bool timed = std::all_of(h.batches.begin(), h.batches.end(), [](const HistoryBatch& b) { return b.start; });
-  const auto at = [&](std::size_t b) { return timed ? *h.batches[b].start : static_cast<double>(b); };
+  // A batch far from the rest in time (a clock at 1970) would squash them
+  // into a line: where one gap between batches is ten times all the others,
+  // the axis goes one step a batch, its ends still dated.
+  bool by_time = timed && n > 2;
+  if (by_time) {
+    double widest = 0;
+    for (std::size_t b = 1; b < n; ++b) widest = std::max(widest, *h.batches[b].start - *h.batches[b - 1].start);
+    by_time = widest <= 10 * (*h.batches[n - 1].start - *h.batches[0].start - widest);
+  }
+  const auto at = [&](std::size_t b) { return by_time ? *h.batches[b].start : static_cast<double>(b); };
   const double first = at(0), last = at(n - 1);
+  const auto start = [&](std::size_t b) { return timed ? *h.batches[b].start : static_cast<double>(b); };
   double low = h.batches[0].median, high = low;
   for (const HistoryBatch& b : h.batches) {
     low = std::min(low, b.median);
@@ -46,8 +56,8 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
          fixed(kBottom + 4) + "\">" + xml_text(figure_text(low)) + "</text>\n";
   out += "<line x1=\"" + fixed(kLeft) + "\" y1=\"" + fixed(kBottom + 8) + "\" x2=\"" + fixed(kRight) + "\" y2=\"" +
          fixed(kBottom + 8) + "\" stroke=\"#888\"/>\n";
-  const std::string from = timed ? minute_text(first) : "batch 1";
-  const std::string to = timed ? minute_text(last) : "batch " + std::to_string(n);
+  const std::string from = timed ? minute_text(start(0)) : "batch 1";
+  const std::string to = timed ? minute_text(start(n - 1)) : "batch " + std::to_string(n);
   out += "<text x=\"8\" y=\"" + fixed(kBottom + 26) + "\">" + xml_text(from) + "</text>\n";
   out += "<text x=\"" + fixed(kRight) + "\" y=\"" + fixed(kBottom + 26) + "\" text-anchor=\"end\">" +
          xml_text(timed && from.substr(0, 10) == to.substr(0, 10) ? to.substr(11) : to) + "</text>\n";

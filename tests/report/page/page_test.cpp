@@ -123,4 +123,20 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
   EXPECT_LT(high - low, 20) << "0.24 % fills no plot";
 }
 
+// One batch dated 1970 leaves the others spread over the timeline.
+TEST(Page, AStrayStartSquashesNoTimeline) {
+  report::Runs runs;
+  for (int b = 0; b < 12; ++b) {
+    runs.add(report::Run{
+        "m", 64000, 450000.0 + b % 4 * 900, true, {}, {}, 1, std::to_string(b), 1, 0, b == 0 ? 0.0 : 1.8e9 + b * 3600});
+  }
+  const std::string page = report::render(*report::summarise(runs, std::nullopt), report::Format::kHtml);
+  const std::regex point(R"re(<circle cx="([0-9.]+)" cy="[0-9.]+" r="2.5")re");
+  std::vector<double> xs;
+  for (std::sregex_iterator i(page.begin(), page.end(), point), end; i != end; ++i) xs.push_back(std::stod((*i)[1]));
+  ASSERT_EQ(xs.size(), 12u);
+  EXPECT_LT(xs[1], 200) << "the batches after the stray squashed at the right";
+  EXPECT_NE(page.find(">1970-01-01 00:00<"), std::string::npos) << "the stray's date on the axis";
+}
+
 }  // namespace
