@@ -50,7 +50,8 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"" + fixed0(kWidth) +
                     "\" height=\"" + fixed0(kHeight) + "\" viewBox=\"0 0 " + fixed0(kWidth) + " " + fixed0(kHeight) +
                     "\" font-family=\"monospace\" font-size=\"14\">\n<rect width=\"100%\" height=\"100%\" "
-                    "fill=\"white\"/>\n<text x=\"8\" y=\"18\">batch medians and levels, higher is faster</text>\n";
+                    "fill=\"white\"/>\n<text x=\"8\" y=\"18\">medians, levels; top to bottom " +
+                    formatted((high / low - 1) * 100, std::chars_format::fixed, 1) + " %</text>\n";
   // The axis: the highest and lowest median, the first and last start.
   out += "<text x=\"8\" y=\"" + fixed(kTop + 4) + "\">" + xml_text(figure_text(high)) + "</text>\n<text x=\"8\" y=\"" +
          fixed(kBottom + 4) + "\">" + xml_text(figure_text(low)) + "</text>\n";

@@ -121,6 +121,7 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
     high = std::max(high, std::stod((*i)[1]));
   }
   EXPECT_LT(high - low, 20) << "0.24 % fills no plot";
+  EXPECT_NE(path.find("top to bottom 4.0 %"), std::string::npos) << "the plot's height in %";
 }
 
 // One batch dated 1970 leaves the others spread over the timeline.
