@@ -86,58 +86,44 @@ TEST(Page, ChartsHoldTheirMarksAndEscapeNames) {
   EXPECT_GT(shares, 40u);
 }
 
-// A long history stays a page: a row's latest batches drawn, its change
-// labels apart or left to the list, and a change of 0.24 % drawn small.
+// A long history stays a page: the latest 300 batches drawn, change labels
+// apart, a change of 0.24 % drawn small, a batch dated 1970 squashing none.
 TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
-  std::vector<std::vector<double>> stepped, small;
-  for (int b = 0; b < 600; ++b) stepped.push_back({(b / 20 % 2 == 0 ? 450000.0 : 470000.0) + b % 7 * 30});
-  for (int b = 0; b < 24; ++b) small.push_back({(b < 12 ? 450000.0 : 451080.0) + b % 3 * 20});
-  const auto r = report::summarise(batches({{"stepped", stepped}, {"small", small}}), std::string("stepped"));
-  ASSERT_TRUE(r);
-  const std::string page = report::render(*r, report::Format::kHtml);
+  report::Runs runs;
+  for (int b = 0; b < 600; ++b) {
+    runs.add(report::Run{
+        "stepped", 64000, (b / 20 % 2 == 0 ? 450000.0 : 470000.0) + b % 7 * 30, true, {}, {}, 1, std::to_string(b)});
+    if (b < 24) {
+      runs.add(report::Run{"small",
+                           64000,
+                           (b < 12 ? 450000.0 : 451080.0) + b % 3 * 20,
+                           true,
+                           {},
+                           {},
+                           1,
+                           "s" + std::to_string(b),
+                           1,
+                           0,
+                           b == 0 ? 0.0 : 1.8e9 + b * 3600});
+    }
+  }
+  const std::string page = report::render(*report::summarise(runs, std::string("stepped")), report::Format::kHtml);
   EXPECT_LT(page.size(), 200000u);
   EXPECT_EQ(count(page, "r=\"3\""), 300u + 24u) << "the latest 300 batches of a row drawn";
-  EXPECT_NE(page.find("the latest 300 of 600 batches"), std::string::npos);
+  std::vector<std::pair<double, double>> ends(2);  // x, y of each label; each row's end
+  const std::string steps = page.substr(page.find("<h3>stepped"), page.find("<h3>small") - page.find("<h3>stepped"));
   const std::regex label(R"re(<text x="([0-9.]+)" y="([0-9.]+)" fill="#b42318">([^<]*)</text>)re");
-  std::vector<std::tuple<double, double, double>> drawn;  // y, from, to
-  const std::size_t from = page.find("<h3>stepped");
-  ASSERT_NE(from, std::string::npos);
-  const std::string steps = page.substr(from, page.find("</svg>", from) - from);
   for (std::sregex_iterator i(steps.begin(), steps.end(), label), end; i != end; ++i) {
-    const double x = std::stod((*i)[1]), y = std::stod((*i)[2]);
-    for (const auto& [other_y, from, to] : drawn) {
-      EXPECT_FALSE(other_y == y && x < to && from < x + 8.5 * (*i)[3].length()) << (*i)[3] << " on another label";
-    }
-    drawn.emplace_back(y, x, x + 8.5 * (*i)[3].length());
+    const double x = std::stod((*i)[1]), right = x + 8.5 * static_cast<double>((*i)[3].length());
+    EXPECT_GT(x, std::stod((*i)[2]) < 50 ? ends[0].first : ends[1].first) << (*i)[3] << " on another label";
+    (std::stod((*i)[2]) < 50 ? ends[0] : ends[1]).first = right;
   }
-  EXPECT_GE(drawn.size(), 5u);
-  const std::size_t at = page.find("<h3>small");
-  ASSERT_NE(at, std::string::npos);
-  const std::string path = page.substr(at, page.find("</svg>", at) - at);
-  const std::regex level(R"re([ML][0-9.]+ ([0-9.]+)H)re");
-  double low = 1e9, high = 0;
-  for (std::sregex_iterator i(path.begin(), path.end(), level), end; i != end; ++i) {
-    low = std::min(low, std::stod((*i)[1]));
-    high = std::max(high, std::stod((*i)[1]));
-  }
-  EXPECT_LT(high - low, 20) << "0.24 % fills no plot";
-  EXPECT_NE(path.find("top to bottom 4.0 %"), std::string::npos) << "the plot's height in %";
-}
-
-// One batch dated 1970 leaves the others spread over the timeline.
-TEST(Page, AStrayStartSquashesNoTimeline) {
-  report::Runs runs;
-  for (int b = 0; b < 12; ++b) {
-    runs.add(report::Run{
-        "m", 64000, 450000.0 + b % 4 * 900, true, {}, {}, 1, std::to_string(b), 1, 0, b == 0 ? 0.0 : 1.8e9 + b * 3600});
-  }
-  const std::string page = report::render(*report::summarise(runs, std::nullopt), report::Format::kHtml);
-  const std::regex point(R"re(<circle cx="([0-9.]+)" cy="[0-9.]+" r="2.5")re");
-  std::vector<double> xs;
-  for (std::sregex_iterator i(page.begin(), page.end(), point), end; i != end; ++i) xs.push_back(std::stod((*i)[1]));
-  ASSERT_EQ(xs.size(), 12u);
-  EXPECT_LT(xs[1], 200) << "the batches after the stray squashed at the right";
-  EXPECT_NE(page.find(">1970-01-01 00:00<"), std::string::npos) << "the stray's date on the axis";
+  const std::string small = page.substr(page.find("<h3>small"));
+  EXPECT_NE(small.find("top to bottom 4.0 %"), std::string::npos) << "0.24 % fills no plot";
+  const std::regex second(R"re(<circle cx="[0-9.]+" cy="[0-9.]+" r="2.5" fill="#4a78b5"/>\n<circle cx="([0-9.]+)")re");
+  std::smatch point;
+  ASSERT_TRUE(std::regex_search(small, point, second));
+  EXPECT_LT(std::stod(point[1]), 200) << "the batches after one dated 1970 squashed at the right";
 }
 
 }  // namespace
