@@ -7,7 +7,7 @@ void write_report(const Report& report, Format format, const Sink& out, int colu
     case Format::kText:
       return write_text(report, columns, out);
     case Format::kWideText:
-      return write_wide_text(report, out);
+      return write_wide_text(report, columns, out);
     case Format::kMarkdown:
       return write_markdown(report, out);
     case Format::kCsv:
@@ -24,16 +24,16 @@ void write_report(const Report& report, Format format, const Sink& out, int colu
 }
 
 std::string copies_text() {
-  return "Rows of more than one copy show the throughput of the copies run at once, and compare\n"
-         "with the reference's row at as many copies. Scaling: that median over the copies times the\n"
+  return "Rows of more than one copy show the throughput of the copies run at once, and compare "
+         "with the reference's row at as many copies. Scaling: that median over the copies times the "
          "same machine's median at one copy and the same digits; 1.00 is perfect.\n";
 }
 
 std::string batches_text() {
-  return "95 %: the median's interval by order statistics (from 6 runs). Relative: the geometric mean\n"
-         "of each batch's median over the reference's; its interval is Welch's t on their logarithms\n"
-         "(from 2 batches a side). The runs of one batch share the host's pace of the moment, so only\n"
-         "batches measured at other times show how that pace drifts. A lasting drift looks like\n"
+  return "95 %: the median's interval by order statistics (from 6 runs). Relative: the geometric mean "
+         "of each batch's median over the reference's; its interval is Welch's t on their logarithms "
+         "(from 2 batches a side). The runs of one batch share the host's pace of the moment, so only "
+         "batches measured at other times show how that pace drifts. A lasting drift looks like "
          "another machine: spread the batches in time (--pause) or over the day.\n";
 }
 

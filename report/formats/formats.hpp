@@ -26,8 +26,8 @@ constexpr std::string_view kJsonFormat = "pibench-report/1";
 // The text table in at most `columns` columns, as far as the columns read
 // first and names cut to 12 columns allow.
 void write_text(const Report& report, int columns, const Sink& out);
-// Every column, --wide.
-void write_wide_text(const Report& report, const Sink& out);
+// Every column, --wide; the notes below it in at most `columns` columns.
+void write_wide_text(const Report& report, int columns, const Sink& out);
 void write_markdown(const Report& report, const Sink& out);
 void write_csv(const Report& report, const Sink& out);
 void write_json(const Report& report, const Sink& out);
@@ -55,6 +55,11 @@ std::string batches_text();
 // How many disturbed runs were left out of the figures and why, as the
 // text, Markdown and the page say it; empty when none was.
 std::string left_out_text(const Report& report);
+
+// A row's machine, and what tells the row from the machine's others: its
+// digits where they differ, its copies where they do ("M (32000 digits, 2
+// copies)").
+std::string row_label(const Report& report, const MachineSummary& m);
 
 // The changes found in the rows' levels, a line each, as the text says them.
 std::string changes_text(const Report& report);

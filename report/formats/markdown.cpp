@@ -48,7 +48,7 @@ void write_markdown(const Report& r, const Sink& out) {
       const RowChange& c = m.history->changes[i];
       if (first) out("\n| machine | change | when | level after to before | what changed |\n|---|---:|---|---|---|\n");
       first = false;
-      out("| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " | " + std::to_string(i + 1) + " of " +
+      out("| " + markdown_cell(row_label(r, m), "\\`*_{}[]<>()#+-.!|&~") + " | " + std::to_string(i + 1) + " of " +
           std::to_string(count) + " | " + markdown_cell(when_words(*m.history, c), "*|") + " | " +
           markdown_cell(change_words(c), "*|") + " | " + markdown_cell(facts_words(c), "\\`*_{}[]<>()#+-.!|&~") +
           " |\n");

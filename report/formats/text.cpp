@@ -47,7 +47,7 @@ std::string notes(const Report& r, bool digits_differ) {
     if (shown[v] && note != nullptr) notes.append(note).append("\n");
   }
   return notes +
-         "--wide shows every column: best, worst, spread, the ratio itself, the basis of each verdict,\n"
+         "--wide shows every column: best, worst, spread, the ratio itself, the basis of each verdict, "
          "copies and scaling.\n";
 }
 
@@ -115,7 +115,7 @@ void write_text(const Report& r, int columns, const Sink& out) {
     line.erase(line.find_last_not_of(' ') + 1);
     out(line + "\n");
   }
-  out(notes(r, digits_differ));
+  out(wrapped(notes(r, digits_differ), room > 0 ? room : static_cast<std::size_t>(kTextColumns)));
 }
 
 }  // namespace report

@@ -2,6 +2,7 @@
 // What the two text tables share: their cells padded to a width, and the
 // notes below them.
 #include <string>
+#include <string_view>
 
 #include "report/verdict/summary.hpp"
 #include "runtime/text.hpp"
@@ -14,6 +15,14 @@ inline std::string padded(const std::string& text, std::size_t width, bool right
   const std::string fill(width > shown ? width - shown : 0, ' ');
   return right ? fill + text : text + fill;
 }
+
+// The narrowest width text is folded to.
+constexpr std::size_t kNarrowestText = 20;
+
+// Each line of `text` longer than `width` columns folded at blanks, a word
+// longer than a line cut; the lines an indented line continues on two blanks
+// further in.
+std::string wrapped(std::string_view text, std::size_t width);
 
 // The notes below either table.
 std::string text_notes(const Report& report);

@@ -32,6 +32,19 @@ std::string skipped_text(std::int64_t lines) {
   return std::to_string(lines) + (lines == 1 ? " other line skipped" : " other lines skipped");
 }
 
+std::string row_label(const Report& r, const MachineSummary& m) {
+  bool digits = false, copies = m.copies > 1;
+  for (const MachineSummary& other : r.machines) {
+    if (other.machine != m.machine) continue;
+    digits = digits || other.digits != m.digits;
+    copies = copies || other.copies != m.copies;
+  }
+  std::string suffix;
+  if (digits && m.digits > 0) suffix += ", " + std::to_string(m.digits) + " digits";
+  if (copies) suffix += ", " + std::to_string(m.copies) + (m.copies == 1 ? " copy" : " copies");
+  return suffix.empty() ? m.machine : m.machine + " (" + suffix.substr(2) + ")";
+}
+
 std::string changes_text(const Report& r) {
   std::string lines;
   bool short_rows = false, flat_rows = false, long_rows = false;
@@ -42,8 +55,8 @@ std::string changes_text(const Report& r) {
     flat_rows = flat_rows || (enough && !m.history->searched);
     long_rows = long_rows || m.history->batches.size() > kMaxChangeBatches;
     for (const RowChange& c : m.history->changes) {
-      lines +=
-          "  " + m.machine + ", " + when_words(*m.history, c) + ": " + change_words(c) + "; " + facts_words(c) + "\n";
+      lines += "  " + row_label(r, m) + ", " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
+               facts_words(c) + "\n";
     }
   }
   std::string text;
@@ -74,8 +87,8 @@ std::string text_notes(const Report& r) {
   }
   if (any_row(r, [](const MachineSummary& m) { return !m.precise; })) {
     notes +=
-        "Each figure of a record file comes from a whole-second timing, so single runs of one\n"
-        "machine differ by up to a fifth at 5 s, and their 95 % intervals are wide: compare\n"
+        "Each figure of a record file comes from a whole-second timing, so single runs of one "
+        "machine differ by up to a fifth at 5 s, and their 95 % intervals are wide: compare "
         "the medians, and log runs (--log) for precise figures.\n";
   }
   if (any_row(r, [](const MachineSummary& m) { return m.precise; })) {

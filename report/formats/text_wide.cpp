@@ -9,7 +9,7 @@
 
 namespace report {
 
-void write_wide_text(const Report& r, const Sink& out) {
+void write_wide_text(const Report& r, int terminal, const Sink& out) {
   // Each column as wide as its usual width, or its longest cell and a blank.
   std::size_t name_width = 7;
   std::vector<Column> shown;
@@ -39,7 +39,7 @@ void write_wide_text(const Report& r, const Sink& out) {
     }
     out(line + "\n");
   }
-  out(text_notes(r));
+  out(wrapped(text_notes(r), static_cast<std::size_t>(terminal > 0 ? terminal : kTextColumns)));
 }
 
 }  // namespace report

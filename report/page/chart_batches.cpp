@@ -8,6 +8,9 @@
 
 namespace report {
 
+// A row's latest batches drawn, no more: a long history stays a page.
+constexpr std::size_t kDrawnBatches = 300;
+
 void write_batches_chart(const Report& r, const Sink& out) {
   constexpr double kLine = 9;
   double low = 0, high = 0;
@@ -31,7 +34,8 @@ void write_batches_chart(const Report& r, const Sink& out) {
     if (m.batches.empty() && m.left_out_figures.empty()) continue;
     std::string marks;
     double y = 4;  // and as much below: a gap between rows
-    for (std::size_t b = 0; b < m.batches.size(); ++b, y += kLine) {
+    const std::size_t skipped = m.batches.size() > kDrawnBatches ? m.batches.size() - kDrawnBatches : 0;
+    for (std::size_t b = skipped; b < m.batches.size(); ++b, y += kLine) {
       const double median = m.batch_median(b);
       marks += "<g fill=\"" + std::string(b % 2 == 0 ? colour::kBar : colour::kInterval) + "\"><title>" +
                xml_text("batch " + std::to_string(b + 1) + ": median " + figure_text(median) + ", " +
@@ -55,7 +59,8 @@ void write_batches_chart(const Report& r, const Sink& out) {
     }
     const std::size_t batches = m.batches.size();
     out(chart_row(m, plot(y + 4, marks),
-                  std::to_string(batches) + (batches == 1 ? " batch" : " batches") +
+                  (skipped > 0 ? "the latest " + std::to_string(kDrawnBatches) + " of " : std::string()) +
+                      std::to_string(batches) + (batches == 1 ? " batch" : " batches") +
                       (left_out > 0 ? ", " + std::to_string(left_out) + " left out" : "")));
   }
   out(chart_end());

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
@@ -20,9 +21,10 @@ namespace {
 constexpr const char* kStyle =
     "body{font-family:sans-serif;margin:2em;color:#222}"
     "table{border-collapse:collapse;margin:1em 0;font-size:.8125em}"
-    "th,td{border:1px solid #bbb;padding:.3em .35em;text-align:right;white-space:nowrap}th{white-space:normal}"
+    "th,td{border:1px solid #bbb;padding:.3em;text-align:right;white-space:nowrap}th{white-space:normal}"
     "th:first-child,td:first-child{text-align:left;white-space:normal;min-width:8em;max-width:18em;"
     "overflow-wrap:anywhere}"
+    "td.basis{white-space:normal;min-width:7em}"
     "tr.reference{background:#eef3fa}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}"
     "p.note,details{color:#555;font-size:.9em}"
@@ -96,7 +98,12 @@ void write_html(const Report& r, const Sink& out) {
     std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
     row += cell(m.machine);
     for (const Column& c : columns()) {
-      if (c.text != nullptr) row += &c == &verdict_column() ? verdict_cell(m) : cell(c.text(m));
+      if (c.text == nullptr) continue;
+      // The basis, "12 vs 24 batches since ...", may take two lines, so that
+      // the table keeps to a laptop's screen beside long names.
+      row += &c == &verdict_column()              ? verdict_cell(m)
+             : c.key == std::string_view("basis") ? "<td class=\"basis\">" + xml_text(c.text(m)) + "</td>"
+                                                  : cell(c.text(m));
     }
     out(row + "</tr>\n");
   }
@@ -122,10 +129,19 @@ void write_html(const Report& r, const Sink& out) {
     out("<h3>" + xml_text(row_name(m)) + (m.digits > 0 ? ", " + std::to_string(m.digits) + " digits" : "") +
         "</h3>\n<figure class=\"timeline\">\n");
     write_timeline_svg(m, out);
-    std::string changes;
-    for (const RowChange& c : m.history->changes) {
-      changes +=
-          "<li>" + xml_text(when_words(*m.history, c) + ": " + change_words(c) + "; " + facts_words(c)) + "</li>";
+    // The latest changes, so many: a long history stays a page.
+    constexpr std::size_t kListed = 20;
+    const std::vector<RowChange>& all = m.history->changes;
+    const std::size_t unlisted = all.size() > kListed ? all.size() - kListed : 0;
+    std::string changes =
+        unlisted > 0 ? "<li>" + std::to_string(unlisted) + " earlier changes not listed; the JSON report has each.</li>"
+                     : "";
+    for (std::size_t i = unlisted; i < all.size(); ++i) {
+      const RowChange& c = all[i];
+      changes += "<li>" +
+                 xml_text(std::to_string(i + 1) + ": " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
+                          facts_words(c)) +
+                 "</li>";
     }
     out("</figure>\n" + (changes.empty() ? "<p class=\"note\">" +
                                                xml_text(m.history->searched ? "No change found."

@@ -16,19 +16,32 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   const History& h = *m.history;
   constexpr double kWidth = 400, kHeight = 204, kLeft = 80, kRight = 388, kTop = 50, kBottom = 162;
   constexpr double kCharWidth = 8.5;  // of the 14-pixel monospace
+  constexpr std::size_t kMaxPoints = 1000;
   const std::size_t n = h.batches.size();
   // By start time when every batch tells it, else one step a batch.
   const bool timed = std::all_of(h.batches.begin(), h.batches.end(), [](const HistoryBatch& b) { return b.start; });
-  const auto at = [&](std::size_t b) { return timed ? *h.batches[b].start : static_cast<double>(b); };
+  // A batch far from the rest in time (a clock at 1970) would squash them
+  // into a line: where one gap between batches is ten times all the others,
+  // the axis goes one step a batch, its ends still dated.
+  bool by_time = timed && n > 2;
+  if (by_time) {
+    double widest = 0;
+    for (std::size_t b = 1; b < n; ++b) widest = std::max(widest, *h.batches[b].start - *h.batches[b - 1].start);
+    by_time = widest <= 10 * (*h.batches[n - 1].start - *h.batches[0].start - widest);
+  }
+  const auto at = [&](std::size_t b) { return by_time ? *h.batches[b].start : static_cast<double>(b); };
   const double first = at(0), last = at(n - 1);
+  const auto start = [&](std::size_t b) { return timed ? *h.batches[b].start : static_cast<double>(b); };
   double low = h.batches[0].median, high = low;
   for (const HistoryBatch& b : h.batches) {
     low = std::min(low, b.median);
     high = std::max(high, b.median);
   }
-  if (!(high > low)) {
-    low *= 0.99;
-    high *= 1.01;
+  // At least 2 % either side of the middle, so that a small change looks
+  // small.
+  if (const double middle = std::sqrt(low * high); high < middle * 1.02) {
+    low = std::min(low, middle / 1.02);
+    high = std::max(high, middle * 1.02);
   }
   const auto x = [&](std::size_t b) {
     return last > first ? kLeft + (at(b) - first) / (last - first) * (kRight - kLeft) : (kLeft + kRight) / 2;
@@ -37,18 +50,21 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"" + fixed0(kWidth) +
                     "\" height=\"" + fixed0(kHeight) + "\" viewBox=\"0 0 " + fixed0(kWidth) + " " + fixed0(kHeight) +
                     "\" font-family=\"monospace\" font-size=\"14\">\n<rect width=\"100%\" height=\"100%\" "
-                    "fill=\"white\"/>\n<text x=\"8\" y=\"18\">batch medians and levels, higher is faster</text>\n";
+                    "fill=\"white\"/>\n<text x=\"8\" y=\"18\">medians, levels; top to bottom " +
+                    formatted((high / low - 1) * 100, std::chars_format::fixed, 1) + " %</text>\n";
   // The axis: the highest and lowest median, the first and last start.
   out += "<text x=\"8\" y=\"" + fixed(kTop + 4) + "\">" + xml_text(figure_text(high)) + "</text>\n<text x=\"8\" y=\"" +
          fixed(kBottom + 4) + "\">" + xml_text(figure_text(low)) + "</text>\n";
   out += "<line x1=\"" + fixed(kLeft) + "\" y1=\"" + fixed(kBottom + 8) + "\" x2=\"" + fixed(kRight) + "\" y2=\"" +
          fixed(kBottom + 8) + "\" stroke=\"#888\"/>\n";
-  const std::string from = timed ? minute_text(first) : "batch 1";
-  const std::string to = timed ? minute_text(last) : "batch " + std::to_string(n);
+  const std::string from = timed ? minute_text(start(0)) : "batch 1";
+  const std::string to = timed ? minute_text(start(n - 1)) : "batch " + std::to_string(n);
   out += "<text x=\"8\" y=\"" + fixed(kBottom + 26) + "\">" + xml_text(from) + "</text>\n";
   out += "<text x=\"" + fixed(kRight) + "\" y=\"" + fixed(kBottom + 26) + "\" text-anchor=\"end\">" +
          xml_text(timed && from.substr(0, 10) == to.substr(0, 10) ? to.substr(11) : to) + "</text>\n";
-  for (std::size_t b = 0; b < n; ++b) {
+  // A point a batch, or one every so many in a long history.
+  const std::size_t every = n / kMaxPoints + 1;
+  for (std::size_t b = 0; b < n; b += every) {
     out += "<circle cx=\"" + fixed(x(b)) + "\" cy=\"" + fixed(y(h.batches[b].median)) +
            "\" r=\"2.5\" fill=\"#4a78b5\"/>\n";
   }
@@ -67,8 +83,9 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   }
   out += "<path class=\"level\" d=\"" + path + "\" fill=\"none\" stroke=\"#d9822b\" stroke-width=\"2\"/>\n";
   // Each change: a dashed line between its batches, its number and ratio
-  // above, a row lower where it would overlap the label before it.
-  double previous_end = 0, previous_y = kTop + 12;
+  // above, a row lower where it would overlap a label; no label where both
+  // rows are taken (the list below the timeline says it).
+  double ends[2] = {0, 0};
   for (std::size_t c = 0; c < h.changes.size(); ++c) {
     const RowChange& change = h.changes[c];
     const double cx = (x(change.after - 1) + x(change.after)) / 2;
@@ -79,10 +96,11 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
                               formatted(std::fabs(percent), std::chars_format::fixed, 1) + "%";
     const double width = static_cast<double>(label.size()) * kCharWidth;
     const double lx = std::clamp(cx - width / 2, kLeft, kWidth - 8 - width);
-    const double ly = lx < previous_end + 6 && previous_y == kTop - 12 ? kTop + 12 : kTop - 12;
+    const int row = lx >= ends[0] + 6 ? 0 : lx >= ends[1] + 6 ? 1 : -1;
+    if (row < 0) continue;
+    const double ly = row == 0 ? kTop - 12 : kTop + 12;
     out += "<text x=\"" + fixed(lx) + "\" y=\"" + fixed(ly) + "\" fill=\"#b42318\">" + xml_text(label) + "</text>\n";
-    previous_end = lx + width;
-    previous_y = ly;
+    ends[row] = lx + width;
   }
   out_(out + "</svg>\n");
 }

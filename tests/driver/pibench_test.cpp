@@ -303,7 +303,7 @@ TEST(Pibench, ReportInEveryFormat) {
        "machine      runs  batches  median   median 95 %",
        "1 other line skipped.\n--wide shows every column: "
        "best, worst, spread, the ratio itself, the basis of each "
-       "verdict,\ncopies and scaling.\n"},
+       "verdict, copies\nand scaling.\n"},
       {{"--wide"}, "machine      digits    runs   batches      median", "1 other line skipped.\n"},
       {{"--format", "markdown", "pi.dat", "Tarnoval.Dat"},
        "| machine | digits |",

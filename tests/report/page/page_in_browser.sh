@@ -49,9 +49,22 @@ awk 'BEGIN {
   }
 }' >"$dir/fleet.jsonl"
 log 'only box' 450000 451000 >"$dir/one.jsonl"
+# Two names of 50 characters, one 10 % slower from its 13th of 24 hourly
+# batches: a change, and the basis "12 vs 24 batches since ..." in the table.
+awk 'BEGIN {
+  for (i = 0; i < 2; i++) for (b = 0; b < 24; b++) for (r = 1; r <= 2; r++) {
+    name = "a machine whose name is as long as a record allow" (i ? "s" : "z")
+    printf "{\"pibench\":\"1.1.0\",\"batch\":\"c%d-%d\",\"run\":%d,\"identifier\":\"%s\",\"digits\":64000,", i, b, r, name
+    printf "\"start\":\"2026-11-%02dT%02d:00:00Z\",\"precise_figure\":%.1f,\"result\":\"correct\",\"disturbed\":[]}\n",
+      1 + int(b / 24), b % 24, (i && b >= 12 ? 405000 : 450000) + (b * 37 + r * 11 + i * 5) % 90 * 10
+  }
+}' >"$dir/change.jsonl"
 "$program" --report --format html --reference 'reference box' "$dir/runs.jsonl" >"$dir/page.html"
 "$program" --report --format html "$dir/fleet.jsonl" >"$dir/fleet.html"
 "$program" --report --format html "$dir/one.jsonl" >"$dir/one.html"
+"$program" --report --format html --reference 'a machine whose name is as long as a record allowz' \
+  "$dir/change.jsonl" >"$dir/change.html"
+grep -q 'batches since' "$dir/change.html" || { echo "page_in_browser: no change in the table's basis" >&2; exit 1; }
 fail() { echo "page_in_browser: $1" >&2; exit 1; }
 run_chromium() {
   timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars --disable-background-networking \
@@ -125,13 +138,13 @@ m.height = m.height.toFixed(1);
 for (const [key, value] of Object.entries(m)) document.body.setAttribute("data-" + key, value);
 </script>
 EOF
-for page in page fleet one; do
+for page in page fleet one change; do
   sed "/<\/body>/{
 r $dir/measure.js
 }" "$dir/$page.html" >"$dir/$page-measured.html"
 done
 framed page-measured:1280 page-measured:390 fleet-measured:1280 fleet-measured:390 one-measured:1280 \
-  >"$dir/measured.html"
+  change-measured:1280 change-measured:390 >"$dir/measured.html"
 run_chromium --allow-file-access-from-files --dump-dom "file://$dir/measured.html" >"$dir/measured-dom.html"
 figure() {  # PAGE WIDTH KEY: what the page said of itself at that width
   sed -n "s/.* $1-measured-$2-data-$3=\"\([^\"]*\)\".*/\1/p" "$dir/measured-dom.html"
@@ -159,6 +172,8 @@ measured page 390
 measured fleet 1280
 measured fleet 390
 measured one 1280
+measured change 1280
+measured change 390
 rows=$(grep -o '<tr[ >]' "$dir/dom.html" | wc -l)
 [ "$rows" -eq 7 ] || fail "$rows table rows, not a header and 6 machines"
 for verdict in '>reference<' '>faster +' '>slower -' '>no difference<' 'title="no difference found: '; do

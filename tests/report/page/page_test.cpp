@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "report/formats/formats.hpp"
@@ -83,6 +84,46 @@ TEST(Page, ChartsHoldTheirMarksAndEscapeNames) {
     EXPECT_TRUE(at >= 0 && at <= 100) << it->str();
   }
   EXPECT_GT(shares, 40u);
+}
+
+// A long history stays a page: the latest 300 batches drawn, change labels
+// apart, a change of 0.24 % drawn small, a batch dated 1970 squashing none.
+TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
+  report::Runs runs;
+  for (int b = 0; b < 600; ++b) {
+    runs.add(report::Run{
+        "stepped", 64000, (b / 20 % 2 == 0 ? 450000.0 : 470000.0) + b % 7 * 30, true, {}, {}, 1, std::to_string(b)});
+    if (b < 24) {
+      runs.add(report::Run{"small",
+                           64000,
+                           (b < 12 ? 450000.0 : 451080.0) + b % 3 * 20,
+                           true,
+                           {},
+                           {},
+                           1,
+                           "s" + std::to_string(b),
+                           1,
+                           0,
+                           b == 0 ? 0.0 : 1.8e9 + b * 3600});
+    }
+  }
+  const std::string page = report::render(*report::summarise(runs, std::string("stepped")), report::Format::kHtml);
+  EXPECT_LT(page.size(), 200000u);
+  EXPECT_EQ(count(page, "r=\"3\""), 300u + 24u) << "the latest 300 batches of a row drawn";
+  std::vector<std::pair<double, double>> ends(2);  // x, y of each label; each row's end
+  const std::string steps = page.substr(page.find("<h3>stepped"), page.find("<h3>small") - page.find("<h3>stepped"));
+  const std::regex label(R"re(<text x="([0-9.]+)" y="([0-9.]+)" fill="#b42318">([^<]*)</text>)re");
+  for (std::sregex_iterator i(steps.begin(), steps.end(), label), end; i != end; ++i) {
+    const double x = std::stod((*i)[1]), right = x + 8.5 * static_cast<double>((*i)[3].length());
+    EXPECT_GT(x, std::stod((*i)[2]) < 50 ? ends[0].first : ends[1].first) << (*i)[3] << " on another label";
+    (std::stod((*i)[2]) < 50 ? ends[0] : ends[1]).first = right;
+  }
+  const std::string small = page.substr(page.find("<h3>small"));
+  EXPECT_NE(small.find("top to bottom 4.0 %"), std::string::npos) << "0.24 % fills no plot";
+  const std::regex second(R"re(<circle cx="[0-9.]+" cy="[0-9.]+" r="2.5" fill="#4a78b5"/>\n<circle cx="([0-9.]+)")re");
+  std::smatch point;
+  ASSERT_TRUE(std::regex_search(small, point, second));
+  EXPECT_LT(std::stod(point[1]), 200) << "the batches after one dated 1970 squashed at the right";
 }
 
 }  // namespace
