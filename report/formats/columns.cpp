@@ -5,8 +5,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "report/history/history.hpp"
 #include "report/formats/verdict_words.hpp"
+#include "report/history/history.hpp"
 
 namespace report {
 
@@ -103,9 +103,12 @@ Json history_json(const MachineSummary& m) {
   return batches;
 }
 
+// A row too short to search has no list of changes, not an empty one.
+bool searchable(const MachineSummary& m) { return m.history && m.history->batches.size() >= kMinChangeBatches; }
+
 Json changes_json(const MachineSummary& m) {
+  if (!searchable(m)) return nullptr;
   Json changes = Json::array();
-  if (!m.history) return changes;
   for (const RowChange& c : m.history->changes) {
     Json facts = Json::object();
     for (const FactChange& f : c.facts) facts[f.name] = Json::array({f.before, f.after});
@@ -119,7 +122,19 @@ Json changes_json(const MachineSummary& m) {
   return changes;
 }
 
-std::string changes_count(const MachineSummary& m) { return std::to_string(m.history ? m.history->changes.size() : 0); }
+std::string changes_count(const MachineSummary& m) {
+  return searchable(m) ? std::to_string(m.history->changes.size()) : "";
+}
+
+// {"start", "batches", "ratio", "kinds"} of a lasting disturbance; null for none.
+Json disturbance_json(const MachineSummary& m) {
+  if (!m.history || !m.history->disturbance) return nullptr;
+  const Disturbance& d = *m.history->disturbance;
+  return Json{{"start", d.start ? Json(iso_text(*d.start)) : Json(nullptr)},
+              {"batches", d.batches},
+              {"ratio", rounded(d.ratio)},
+              {"kinds", d.kinds}};
+}
 
 // The newest change: when, by how much and what changed with it.
 std::string newest_change(const MachineSummary& m) {
@@ -200,6 +215,7 @@ constexpr Column kColumns[] = {
     {"history", nullptr, 0, nullptr, nullptr, history_json},
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
+    {"disturbance", nullptr, 0, nullptr, nullptr, disturbance_json},
 };
 
 }  // namespace
