@@ -68,7 +68,7 @@ TEST(Json, EveryValueAsTheLibraryDumpsIt) {
     ASSERT_EQ(shown, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) << line;
     ++members;
   }
-  EXPECT_EQ(members, 3000u * 20);  // with "history" and "changes"
+  EXPECT_EQ(members, 3000u * 21);  // with "history", "changes" and "disturbance"
 }
 
 }  // namespace
