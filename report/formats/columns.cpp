@@ -216,6 +216,8 @@ constexpr Column kColumns[] = {
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
     {"disturbance", nullptr, 0, nullptr, nullptr, disturbance_json},
+    {"relative_history", nullptr, 0, nullptr, [](const MachineSummary& m) { return ratio_text(m.relative_history, 4); },
+     [](const MachineSummary& m) { return ratio_json(m.relative_history); }},
 };
 
 }  // namespace

@@ -52,24 +52,26 @@ Alerts alerts_since(const History& history, double since) {
   std::vector<double> logs;
   logs.reserve(before);
   for (std::size_t b = 0; b < before; ++b) logs.push_back(std::log(history.batches[b].median));
-  std::vector<Change> then = find_changes(logs).changes;
-  // Each change found then is matched to the nearest of the same way now.
-  std::vector<bool> matched(then.size(), false);
-  for (std::size_t c = 0; c < history.changes.size(); ++c) {
-    const RowChange& now = history.changes[c];
-    std::size_t best = then.size(), distance = kSameChangeBatches + 1;
-    for (std::size_t t = 0; t < then.size(); ++t) {
-      const std::size_t d = now.after > then[t].after ? now.after - then[t].after : then[t].after - now.after;
-      if (!matched[t] && (now.ratio > 1) == (then[t].ratio > 1) && d < distance) {
-        best = t;
-        distance = d;
+  // A change near the threshold can be found one morning, missed the next
+  // and found again: it was shown if any of the latest reports before
+  // `since` (kLookedBack of them, over one batch fewer each) found it.
+  // The earliest report that could have found one of them.
+  const std::size_t first = history.changes.front().after;
+  std::size_t earliest = (first > kSameChangeBatches ? first - kSameChangeBatches : 0) + kMinSegment;
+  if (before > kLookedBack && before - kLookedBack > earliest) earliest = before - kLookedBack;
+  std::vector<bool> shown(history.changes.size(), false);
+  for (std::size_t length = before; length >= earliest && length >= kMinChangeBatches; --length) {
+    logs.resize(length);
+    for (const Change& then : find_changes(logs).changes) {
+      for (std::size_t c = 0; c < history.changes.size(); ++c) {
+        const RowChange& now = history.changes[c];
+        const std::size_t d = now.after > then.after ? now.after - then.after : then.after - now.after;
+        if ((now.ratio > 1) == (then.ratio > 1) && d <= kSameChangeBatches) shown[c] = true;
       }
     }
-    if (best < then.size()) {
-      matched[best] = true;
-    } else {
-      alerts.changes.push_back(c);
-    }
+  }
+  for (std::size_t c = 0; c < history.changes.size(); ++c) {
+    if (!shown[c]) alerts.changes.push_back(c);
   }
   return alerts;
 }

@@ -14,6 +14,10 @@ namespace report {
 // where a change is placed.
 constexpr std::size_t kSameChangeBatches = 2 * kMinSegment;
 
+// The reports before a time that are looked at: over its batches, and over
+// one, two ... fewer, down to this many fewer.
+constexpr std::size_t kLookedBack = 32;
+
 struct Alerts {
   std::vector<std::size_t> changes;  // in History::changes, those not shown before `since`
   bool disturbance = false;          // the lasting disturbance was not shown before `since`

@@ -208,7 +208,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     }
     const Base& base = bases.at({m.digits, m.copies});
     const MachineSummary& ref = *base.row;
-    m.relative = finite_ratio(m.centre, base.centre);
+    m.relative = m.relative_history = finite_ratio(m.centre, base.centre);
     m.reference_batches = ref.current_batches();
     if (&m == &ref) {
       m.verdict = Verdict::kReference;
@@ -223,6 +223,9 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                   ref_level = changed ? ref.current_level() : Batches();
     const Batches& row_side = changed ? row_level : m.batches;
     const Batches& ref_side = changed ? ref_level : ref.batches;
+    // The figure beside the verdict's interval is the one it is about: the
+    // current levels' ratio; the whole history's keeps its own.
+    if (changed) m.relative = finite_ratio(batch_centre(row_side), batch_centre(ref_side));
     for (const std::optional<double>& since : {m.current_since(), ref.current_since()}) {
       if (since && !(*since <= m.since)) m.since = *since;
     }

@@ -56,6 +56,8 @@ def mornings(pibench, nights, per_night, step, step_night, phi, seed, workdir):
                 sys.exit(f"pibench --report exited {status}")
             if status == 3:
                 alerted.append(night)
+                if os.environ.get("SHOW_ALERTS"):
+                    subprocess.run([pibench, "--report", path])
     return alerted
 
 
@@ -92,4 +94,5 @@ def main():
             print(f"| {phi} | {steady} x 180 | {alerts} | {alerts / (steady * 180 / 365):.2f} |")
 
 
-main()
+if __name__ == "__main__":
+    main()
