@@ -212,12 +212,12 @@ constexpr Column kColumns[] = {
     // Last, so that the columns before keep their places.
     {"left_out", nullptr, 0, nullptr, [](const MachineSummary& m) { return std::to_string(m.left_out); },
      [](const MachineSummary& m) { return Json(m.left_out); }},
+    {"relative_history", nullptr, 0, nullptr, [](const MachineSummary& m) { return ratio_text(m.relative_history, 4); },
+     [](const MachineSummary& m) { return ratio_json(m.relative_history); }},
     {"history", nullptr, 0, nullptr, nullptr, history_json},
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
     {"disturbance", nullptr, 0, nullptr, nullptr, disturbance_json},
-    {"relative_history", nullptr, 0, nullptr, [](const MachineSummary& m) { return ratio_text(m.relative_history, 4); },
-     [](const MachineSummary& m) { return ratio_json(m.relative_history); }},
 };
 
 }  // namespace

@@ -429,7 +429,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
             std::string::npos);
   EXPECT_NE(report::render(*r, report::Format::kCsv)
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
-                      "keeps them),,3,1,,3\n"),
+                      "keeps them),,3,1,,3,\n"),
             std::string::npos)
       << report::render(*r, report::Format::kCsv);
   const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));
