@@ -70,6 +70,14 @@ def main():
                 got = mornings(pibench, 26, per_night, 0.10, 16, 0.0, seed, workdir)
                 if len(got) != 1 or not 16 <= got[0] <= 19:
                     failures.append(f"{per_night} a night: alerts on mornings {got}, want one of 16 to 19")
+            # The quota history's first 16 batches: 8 idle, 8 held to 95 %.
+            quota = os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../docs/history-quota.jsonl")
+            with open(quota) as f:
+                first = "".join(f.readlines()[:80])
+            done = subprocess.run([pibench, "--report", "--fail-on-change", "2026-12-11", "-"], input=first,
+                                  capture_output=True, text=True)
+            if done.returncode != 3 or "(the latest 8 batches, cpu share): slower by 10." not in done.stdout:
+                failures.append(f"the quota history: status {done.returncode}, report:\n{done.stdout}")
             for line_ in failures:
                 print(line_)
             sys.exit(1 if failures else 0)
