@@ -72,15 +72,17 @@ void show_help() {
       "medians unless --all-runs; the median's 95% interval (from 6 runs), the ratio to\n"
       "the reference over batches (the geometric mean of each batch's median) with its\n"
       "95% interval (Welch's t on their logarithms, from 2 batches a side) and a verdict:\n"
-      "faster, slower, no difference found, one batch: measure again later. Runs of\n"
-      "several copies make rows of their own, compared at as many copies, with their\n"
-      "scaling: the median throughput / (copies x the median at one copy).\n"
-      "Compare several runs at 64000 digits.\n"
+      "faster, slower, no difference found, or one batch (measure again later, in\n"
+      "batches). Runs of several copies make rows of their own, compared at as many\n"
+      "copies, with their scaling: the median throughput / (copies x the median at one\n"
+      "copy). Compare machines by several batches at 64000 digits, spread in time:\n"
+      "  pibench --batches 5 --pause 600 --runs 5 --warmup 1 --log runs.jsonl\n"
       "\n"
       "Exit status: 0 after a normal run; 1 after a stop with a code, whose\n"
       "\"STOP nnn statement executed\" goes to standard error, or when the run log\n"
       "cannot be written; 2 for a command line or a file named on it that cannot be\n"
-      "used; a signal ends it as usual. See pibench(1), or man/pibench.1 in the sources.\n");
+      "used; 3 from --report --fail-on-change when a change began since SINCE; a signal\n"
+      "ends it as usual. See pibench(1), or man/pibench.1 in the sources.\n");
   runtime::stop();
 }
 
