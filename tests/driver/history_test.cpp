@@ -72,7 +72,7 @@ TEST(History, FailOnChangeAlertsOnce) {
   for (const auto& [since, status] : std::vector<std::pair<std::string, int>>{{second.substr(0, 10), 3},
                                                                               {second.substr(0, 19), 3},
                                                                               {"2099-01-01", 0},
-                                                                              {second.substr(0, 17) + "59+00:00", 3},
+                                                                              {second.substr(0, 17) + "59+00:00", 0},
                                                                               {shown, 0}}) {
     RunOptions o;
     o.arguments = {"--report", "--fail-on-change", since, file};

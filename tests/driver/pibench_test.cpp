@@ -264,8 +264,8 @@ TEST(Pibench, RunLogOutcomes) {
   o.arguments = {"--report", "--format", "csv", "--all-runs", "runs.jsonl"};
   EXPECT_EQ(run_program(dir, "", o).out,
             "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-            "relative_high,verdict,basis,disturbed,copies,scaling,left_out\n"
-            "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0\n");
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history\n"
+            "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,1.0000\n");
 
   if (target().windows) return;  // no file-size limit
   const std::string log_before(8000, '#'), record_before = dir.read("Tarnoval.Dat");
@@ -307,10 +307,10 @@ TEST(Pibench, ReportInEveryFormat) {
        "batch: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
       {{"--format", "csv", "--reference", "Pi <4>", "Tarnoval.Dat", "pi.dat"},
        "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-       "relative_high,verdict,basis,disturbed,copies,scaling,left_out\n\"VM, 2 "
+       "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history\n\"VM, 2 "
        "cores\",,3,1,491520,491520,409600,0.1667,"
-       "6.0000,,,,,one batch: measure again later for a verdict,1 vs 1 batch,0,1,,0\n",
-       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0\n"},
+       "6.0000,,,,,one batch: measure again later for a verdict,1 vs 1 batch,0,1,,0,6.0000\n",
+       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0,1.0000\n"},
       {{"--format", "json", "Tarnoval.Dat", "pi.dat"},
        "{\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
        "}\n"},
