@@ -1,5 +1,3 @@
-// The daily alert: once a change, on the first look whose batches show it;
-// and a lasting disturbance as a change of its own.
 #include "report/history/alerts.hpp"
 
 #include <gtest/gtest.h>
@@ -27,8 +25,7 @@ report::History daily(std::size_t days, std::size_t from, double step, bool date
 }
 
 TEST(Alerts, OnceAChangeOnTheFirstLookThatShowsIt) {
-  // Each morning (after day n's batch) over the batches so far: a change
-  // on day 21 alerts on exactly one morning, a steady machine on none.
+  // Each morning: a change on day 21 alerts on one morning, a steady machine on none.
   for (const double step : {0.9, 1.0}) {
     int alerts = 0;
     for (std::size_t n = 12; n <= 40; ++n) {
@@ -38,7 +35,6 @@ TEST(Alerts, OnceAChangeOnTheFirstLookThatShowsIt) {
     }
     EXPECT_EQ(alerts, step < 1 ? 1 : 0) << step;
   }
-  // Without starts a change cannot be dated: it is taken as new, and said.
   const report::Alerts undated = report::alerts_since(daily(30, 21, 0.9, false), 25 * kDay);
   EXPECT_TRUE(undated.undated);
   EXPECT_EQ(undated.changes.size(), 1u);
@@ -58,7 +54,6 @@ TEST(Alerts, ALastingDisturbanceIsAChangeAndAPassingOneIsNot) {
   for (const Case& c : cases) {
     std::vector<report::MarkedBatch> batches;
     for (std::size_t b = 0; b < c.disturbed.size(); ++b) {
-      // Newest first: the order read does not matter.
       const std::size_t at = c.disturbed.size() - 1 - b;
       batches.push_back(report::MarkedBatch{
           at * 60.0, c.disturbed[at], c.disturbed[at] ? 90.0 : 100.0 + at % 2, {c.disturbed[at] ? "cpu share" : ""}});
