@@ -9,6 +9,7 @@
 #include <set>
 
 #include "report/formats/formats.hpp"
+#include "report/history/alerts.hpp"
 #include "report/read/read.hpp"
 #include "report/read/runs.hpp"
 #include "report/verdict/summary.hpp"
@@ -192,19 +193,22 @@ void run_report(const std::vector<std::string>& arguments) {
         *report, a.format, [&](std::string_view piece) { output(piece); }, runtime::console_columns(kTextColumns));
   }
   output.flush();
-  // A change whose first batch after it started at or after the time asked;
-  // for a batch without a start, the next that has one, else the last before.
+  // Status 3 for a change (or a lasting disturbance) that the report over
+  // the batches started before the time asked did not show: a daily look
+  // alerts once for each, on the first morning whose data shows it. One
+  // that no start dates counts as new, and is told.
   if (a.fail_on_change) {
+    bool alert = false;
     for (const MachineSummary& m : report->machines) {
       if (!m.history) continue;
-      const auto& batches = m.history->batches;
-      for (const RowChange& c : m.history->changes) {
-        std::optional<double> start;
-        for (std::size_t b = c.after; b < batches.size() && !start; ++b) start = batches[b].start;
-        for (std::size_t b = c.after; b > 0 && !start; --b) start = batches[b - 1].start;
-        if (start && *start >= *a.fail_on_change) runtime::exit_with_status(3);
+      const Alerts found = alerts_since(*m.history, *a.fail_on_change);
+      alert = alert || found.disturbance || !found.changes.empty();
+      if (found.undated) {
+        runtime::error_write("pibench: " + m.machine +
+                             " has a change that no batch's start dates (record lines tell none): taken as new\n");
       }
     }
+    if (alert) runtime::exit_with_status(3);
   }
   runtime::stop();
 }

@@ -103,9 +103,12 @@ Json history_json(const MachineSummary& m) {
   return batches;
 }
 
+// A row too short to search has no list of changes, not an empty one.
+bool searchable(const MachineSummary& m) { return m.history && m.history->batches.size() >= kMinChangeBatches; }
+
 Json changes_json(const MachineSummary& m) {
+  if (!searchable(m)) return nullptr;
   Json changes = Json::array();
-  if (!m.history) return changes;
   for (const RowChange& c : m.history->changes) {
     Json facts = Json::object();
     for (const FactChange& f : c.facts) facts[f.name] = Json::array({f.before, f.after});
@@ -119,10 +122,18 @@ Json changes_json(const MachineSummary& m) {
   return changes;
 }
 
-// Empty for a row too short to be looked at for changes.
 std::string changes_count(const MachineSummary& m) {
-  if (!m.history || m.history->batches.size() < kMinChangeBatches) return "";
-  return std::to_string(m.history->changes.size());
+  return searchable(m) ? std::to_string(m.history->changes.size()) : "";
+}
+
+// {"start", "batches", "ratio", "kinds"} of a lasting disturbance; null for none.
+Json disturbance_json(const MachineSummary& m) {
+  if (!m.history || !m.history->disturbance) return nullptr;
+  const Disturbance& d = *m.history->disturbance;
+  return Json{{"start", d.start ? Json(iso_text(*d.start)) : Json(nullptr)},
+              {"batches", d.batches},
+              {"ratio", rounded(d.ratio)},
+              {"kinds", d.kinds}};
 }
 
 // The newest change: when, by how much and what changed with it.
@@ -201,9 +212,12 @@ constexpr Column kColumns[] = {
     // Last, so that the columns before keep their places.
     {"left_out", nullptr, 0, nullptr, [](const MachineSummary& m) { return std::to_string(m.left_out); },
      [](const MachineSummary& m) { return Json(m.left_out); }},
+    {"relative_history", nullptr, 0, nullptr, [](const MachineSummary& m) { return ratio_text(m.relative_history, 4); },
+     [](const MachineSummary& m) { return ratio_json(m.relative_history); }},
     {"history", nullptr, 0, nullptr, nullptr, history_json},
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
+    {"disturbance", nullptr, 0, nullptr, nullptr, disturbance_json},
 };
 
 }  // namespace

@@ -61,6 +61,7 @@ void Runs::add(const Run& run) {
       ++left_out_runs;
       for (const std::string& kind : run.disturbances) ++left_out[kind];
       figures.left_out.push_back(run.figure);
+      leave_out(figures, run, group, name);
       return;
     }
   }
@@ -68,6 +69,25 @@ void Runs::add(const Run& run) {
   batch.figures.push_back(run.figure);
   if (facts != 0) batch.facts = facts;
   if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+}
+
+void Runs::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name) {
+  std::vector<Batch>& batches = figures.left_out_batches;
+  // Lines of a batch mostly follow each other: the last few are tried.
+  std::size_t b = batches.size();
+  for (std::size_t tried = 0; b > 0 && tried < kIndexedFrom; --b, ++tried) {
+    if (batches[b - 1].group == group && batches[b - 1].name == name) break;
+  }
+  if (b == 0 || batches[b - 1].group != group || batches[b - 1].name != name) {
+    batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+    figures.left_out_kinds.emplace_back();
+    b = batches.size();
+  }
+  Batch& batch = batches[b - 1];
+  batch.figures.push_back(run.figure);
+  if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+  std::vector<std::string>& kinds = figures.left_out_kinds[b - 1];
+  kinds.insert(kinds.end(), run.disturbances.begin(), run.disturbances.end());
 }
 
 std::int64_t Runs::inferred_group(std::size_t row, const Run& run) {

@@ -84,8 +84,12 @@ struct Batch {
 // The figures of one row, batch by batch.
 struct Figures {
   std::vector<Batch> batches;
-  int disturbed = 0;                          // runs found disturbed, whether their figures count or not
-  std::vector<double> left_out;               // the figures of the disturbed runs left out, in the order read
+  int disturbed = 0;             // runs found disturbed, whether their figures count or not
+  std::vector<double> left_out;  // the figures of the disturbed runs left out, in the order read
+  // The same runs by batch (a batch here holds only its left-out runs),
+  // and each such batch's reasons, one kind per reason of each run.
+  std::vector<Batch> left_out_batches;
+  std::vector<std::vector<std::string>> left_out_kinds;
   std::shared_ptr<const MachineFacts> facts;  // of the row's last logged run; none for record lines
   bool precise = true;                        // every figure from a run log
 };
@@ -150,6 +154,8 @@ class Runs {
     std::int64_t group;
   };
   std::int64_t inferred_group(std::size_t row, const Run& run);
+  // A disturbed run kept apart, in its batch of left-out runs.
+  static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name);
   // A row's batch by its group and name: the last one tried first, then,
   // in a row of many, an index.
   Batch& batch_of(std::size_t row, std::int64_t group, std::uint32_t name);

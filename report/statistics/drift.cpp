@@ -20,8 +20,7 @@ double median_in_place(std::vector<double>& values) {
 // The variance of the lag-k differences: their mean square about their
 // median over those within kTrim deviations of it (the deviation from their
 // MAD), so that the few differences across a step or an odd batch are left
-// out while the rest keep most of the squares' precision; about their mean,
-// all of them, when more than half of them are equal.
+// out while the rest keep most of the squares' precision.
 double lag_variance(const std::vector<double>& logs, std::size_t lag) {
   constexpr double kTrim = 3;
   constexpr double kTrimmedSquare = 0.973337;  // E[z^2 | |z| < 3] for a standard normal z
@@ -42,12 +41,23 @@ double lag_variance(const std::vector<double>& logs, std::size_t lag) {
     }
     return squares / kept / kTrimmedSquare;
   }
-  const auto count = static_cast<double>(differences.size());
-  double mean = 0;
-  for (const double d : differences) mean += d;
-  mean /= count;
-  for (const double d : differences) squares += (d - mean) * (d - mean);
-  return squares / count;
+  // More than half equal: figures coarser than their noise (whole
+  // seconds). The largest differences, as many as steps could make (one in
+  // six batches), are left out; when the rest are all equal, the level
+  // holds to within a fraction of the smallest step between figures.
+  constexpr std::size_t kBatchesAStep = 6;
+  std::vector<double> spreads;
+  spreads.reserve(differences.size());
+  for (const double d : differences) spreads.push_back(std::fabs(d - centre));
+  std::sort(spreads.begin(), spreads.end());
+  const std::size_t steps = lag * ((differences.size() + kBatchesAStep - 1) / kBatchesAStep);
+  const std::size_t kept = differences.size() > steps ? differences.size() - steps : 0;
+  for (std::size_t i = 0; i < kept; ++i) squares += spreads[i] * spreads[i];
+  if (squares > 0) return squares / static_cast<double>(kept);
+  const auto smallest = std::upper_bound(spreads.begin(), spreads.end(), 0.0);
+  if (smallest == spreads.end()) return 0;
+  constexpr double kHeldWithin = 0.05;  // of the smallest step between figures
+  return (kHeldWithin * *smallest) * (kHeldWithin * *smallest);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <optional>
 #include <utility>
 
 #include "runtime/text.hpp"
@@ -79,6 +81,31 @@ void fastest_first(std::deque<MachineSummary>& machines) {
   }
 }
 
+// A row's batches, clean and disturbed: a batch disturbed when more of its
+// runs were left out than counted.
+std::vector<MarkedBatch> marked_batches(const Figures& figures) {
+  std::vector<MarkedBatch> marked;
+  std::map<std::pair<std::int64_t, std::uint32_t>, std::size_t> left_out;
+  for (std::size_t b = 0; b < figures.left_out_batches.size(); ++b) {
+    const Batch& batch = figures.left_out_batches[b];
+    left_out.emplace(std::pair(batch.group, batch.name), b);
+  }
+  const auto optional_start = [](double start) { return std::isnan(start) ? std::nullopt : std::optional(start); };
+  for (const Batch& batch : figures.batches) {
+    const auto found = left_out.find(std::pair(batch.group, batch.name));
+    if (found == left_out.end() || figures.left_out_batches[found->second].figures.size() <= batch.figures.size()) {
+      marked.push_back(MarkedBatch{optional_start(batch.start), false, median_of(batch.figures), {}});
+      if (found != left_out.end()) left_out.erase(found);
+    }
+  }
+  for (const auto& [key, b] : left_out) {
+    const Batch& batch = figures.left_out_batches[b];
+    marked.push_back(
+        MarkedBatch{optional_start(batch.start), true, median_of(batch.figures), figures.left_out_kinds[b]});
+  }
+  return marked;
+}
+
 }  // namespace
 
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference) {
@@ -105,6 +132,8 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                                        batch.facts == 0 ? nullptr : facts[batch.facts - 1], history.size()});
       }
     }
+    std::vector<MarkedBatch> marked;
+    if (!all_runs && !history.empty() && !row.figures.left_out_batches.empty()) marked = marked_batches(row.figures);
     for (Batch& batch : batches) {
       figures.insert(figures.end(), batch.figures.begin(), batch.figures.end());
       by_batch.push_back(std::move(batch.figures));
@@ -133,7 +162,11 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     m.median_ci = median_interval(figures, m.precise ? Timing::kPrecise : Timing::kWholeSeconds);
     m.batches = std::move(by_batch);
     m.facts = std::move(row.figures.facts);
-    if (!history.empty()) m.history = std::make_unique<const History>(make_history(std::move(history)));
+    if (!history.empty()) {
+      History made = make_history(std::move(history));
+      if (!marked.empty()) made.disturbance = lasting_disturbance(std::move(marked));
+      m.history = std::make_unique<const History>(std::move(made));
+    }
     if (batches.size() == 1) m.first_start = batches.front().start;
   }
   fastest_first(report.machines);
@@ -176,7 +209,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     }
     const Base& base = bases.at({m.digits, m.copies});
     const MachineSummary& ref = *base.row;
-    m.relative = finite_ratio(m.centre, base.centre);
+    m.relative = m.relative_history = finite_ratio(m.centre, base.centre);
     m.reference_batches = ref.current_batches();
     if (&m == &ref) {
       m.verdict = Verdict::kReference;
@@ -191,6 +224,9 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                   ref_level = changed ? ref.current_level() : Batches();
     const Batches& row_side = changed ? row_level : m.batches;
     const Batches& ref_side = changed ? ref_level : ref.batches;
+    // The figure beside the verdict's interval is the one it is about: the
+    // current levels' ratio; the whole history's keeps its own.
+    if (changed) m.relative = finite_ratio(batch_centre(row_side), batch_centre(ref_side));
     for (const std::optional<double>& since : {m.current_since(), ref.current_since()}) {
       if (since && !(*since <= m.since)) m.since = *since;
     }

@@ -57,7 +57,10 @@ struct MachineSummary {
   double centre;  // the geometric mean of its batches' medians; 0 with no figures
   // To the reference machine's row at the same digits and copies, as the
   // ratio of their batches' geometric mean medians; nullopt when it has none.
+  // Where either side's level changed, of the two current levels (the
+  // batches since each one's last change), as its interval is.
   std::optional<double> relative;
+  std::optional<double> relative_history;  // over every batch of both
   // With copies: the median over the copies times the same machine's median
   // at one copy and the same digits, 1 for perfect scaling; nullopt when
   // that row is missing.

@@ -60,17 +60,20 @@ TEST(History, RealChangesFoundWhereTheyHappened) {
   EXPECT_EQ(report_of("idle")["machines"][0]["changes"], nlohmann::json::array());
 }
 
-// A daily job passes yesterday's date: status 3 for a change that began
-// since, 0 once the change is older; the report is written whole either way.
+// A daily job passes the time a day before: status 3 for a change that the
+// batches before then did not show (one batch after it shows none), 0 once
+// they show it; the report is written whole either way.
 TEST(History, FailOnChangeAlertsOnce) {
   const ScratchDir dir;
   const std::string file = (kDocs / "history-build.jsonl").string();
   const nlohmann::json row = report_of("build")["machines"][0];
   const std::string second = row["changes"][1]["start"];
+  const std::string shown = row["history"][20]["start"];
   for (const auto& [since, status] : std::vector<std::pair<std::string, int>>{{second.substr(0, 10), 3},
                                                                               {second.substr(0, 19), 3},
                                                                               {"2099-01-01", 0},
-                                                                              {second.substr(0, 17) + "59+00:00", 0}}) {
+                                                                              {second.substr(0, 17) + "59+00:00", 0},
+                                                                              {shown, 0}}) {
     RunOptions o;
     o.arguments = {"--report", "--fail-on-change", since, file};
     const Outcome r = run_program(dir, "", o);

@@ -44,7 +44,15 @@ def lag_variance(x, lag):
         # E[z^2 | |z| < c] for a standard normal z
         expected = stats.chi2.cdf(TRIM**2, 3) / stats.chi2.cdf(TRIM**2, 1)
         return np.mean((kept - centre) ** 2) / expected
-    return np.var(d)
+    # More than half equal: the largest differences, as many as steps could
+    # make, left out; all the rest equal, a twentieth of the smallest step.
+    spreads = np.sort(np.abs(d - centre))
+    steps = lag * ((len(d) + 2 * MIN_SEGMENT - 1) // (2 * MIN_SEGMENT))
+    kept = spreads[:max(len(d) - steps, 0)]
+    if np.sum(kept**2) > 0:
+        return np.mean(kept**2)
+    nonzero = spreads[spreads > 0]
+    return (0.05 * nonzero[0]) ** 2 if len(nonzero) else 0.0
 
 
 def noise(x):

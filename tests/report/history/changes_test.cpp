@@ -154,6 +154,11 @@ TEST(History, TheVerdictComparesCurrentLevels) {
   ASSERT_EQ(change.facts.size(), 1U);
   EXPECT_STREQ(change.facts[0].name, "build");
   EXPECT_EQ(other.verdict, report::Verdict::kNoDifference);
+  // The figure beside the interval is the one it is about; the whole
+  // history's (0.9 / 0.95) is its own.
+  ASSERT_TRUE(other.ratio && other.relative && other.relative_history);
+  EXPECT_TRUE(other.ratio->interval.low <= *other.relative && *other.relative <= other.ratio->interval.high);
+  EXPECT_NEAR(*other.relative_history, 0.9 / std::sqrt(0.9), 0.01);
   const std::string text = report::render(*r, report::Format::kWideText);
   EXPECT_NE(text.find("12 vs 6 batches since " + report::minute_text(t0 + 6 * 3600)), std::string::npos) << text;
   EXPECT_NE(text.find("ref, after batch 6 of 12, between "), std::string::npos) << text;
