@@ -145,7 +145,17 @@ void RunLog::run_ended(const MeasuredRun& run) {
   }
   file_.unlock();
   if (!written) {
-    runtime::error_write("pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n");
+    std::string message = "pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n";
+    // The record file already holds the run: the user learns what it holds.
+    if (!run.facts.identifier.empty()) {
+      std::string identifier = run.facts.identifier, figure = runtime::field_g(run.facts.figure, 15, 7);
+      identifier.erase(identifier.find_last_not_of(' ') + 1);
+      figure.erase(0, figure.find_first_not_of(' '));
+      figure.erase(figure.find_last_not_of(' ') + 1);
+      message += "pibench: the record line of run " + std::to_string(run_) + " of batch " + batch_ + " (" +
+                 runtime::displayable(identifier) + " " + figure + ") was added to Tarnoval.Dat but not logged\n";
+    }
+    runtime::error_write(message);
     if (run.stop == 0) runtime::exit_with_status(1);
   }
 }
