@@ -155,6 +155,7 @@ void write_json(const Report& r, const Sink& out) {
   // Said only when there are any, so that other reports keep their bytes.
   if (r.long_lines > 0) w.text(",\n  \"long_lines\": " + std::to_string(r.long_lines));
   if (r.repeated_lines > 0) w.text(",\n  \"repeated_lines\": " + std::to_string(r.repeated_lines));
+  if (r.conflicting_lines > 0) w.text(",\n  \"conflicting_lines\": " + std::to_string(r.conflicting_lines));
   w.text(",\n  \"left_out\": ");
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");

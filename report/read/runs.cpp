@@ -19,9 +19,13 @@ void Runs::add(const Run& run) {
   std::uint32_t name = 0;
   if (!run.batch.empty()) {
     name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
-    if (run.place > 0 && !places_.insert(Place{row_index, name, run.place}).second) {
-      ++repeated_lines;
-      return;
+    if (run.place > 0) {
+      const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
+      if (!fresh) {
+        ++repeated_lines;
+        if (first->second != run.figure) ++conflicting_lines;  // the first read counts
+        return;
+      }
     }
   } else if (run.precise && run.start && run.elapsed > 0 &&
              !stamps_.insert(Stamp{row_index, *run.start, run.elapsed, run.figure, run.local_start}).second) {

@@ -106,9 +106,10 @@ class Runs {
   void add(const Run& run);
   bool all_runs() const { return all_runs_; }
   std::int64_t skipped_lines = 0;
-  std::int64_t long_lines = 0;      // of the skipped, those too long to read
-  std::int64_t repeated_lines = 0;  // runs read before, dropped
-  bool log_lines = false;           // any line was a run log's
+  std::int64_t long_lines = 0;         // of the skipped, those too long to read
+  std::int64_t repeated_lines = 0;     // runs read before, dropped
+  std::int64_t conflicting_lines = 0;  // of the repeated, those whose figure differs from the first read
+  bool log_lines = false;              // any line was a run log's
   // The disturbed runs left out, by the kind of each reason.
   std::map<std::string, int> left_out;
   int left_out_runs = 0;
@@ -188,7 +189,7 @@ class Runs {
   std::unordered_map<std::size_t, Unnamed> unnamed_;  // by row, lines with a start
   std::unordered_map<std::size_t, Unnamed> undated_;  // by row, lines without one
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batch_index_;
-  std::unordered_set<Place, PlaceHash> places_;
+  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read
   // An older log's run, which names no batch, by its start, interval and figure.
   struct Stamp {
     std::size_t row;

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "report/verdict/summary.hpp"
+#include "report/read/read.hpp"
 #include "report/statistics/uncertainty.hpp"
+#include "report/verdict/summary.hpp"
 
 namespace {
 
@@ -210,3 +211,28 @@ TEST(Runs, MedianOfFiguresInAnyOrder) {
 }
 
 }  // namespace
+
+// A name holding an escaped lone surrogate is read, with a replacement
+// character; a run read again with another figure is counted as such.
+TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
+  const std::string head = R"({"pibench":"1.1.0","digits":1000,"result":"correct","batch":"b","run":1,)";
+  const std::pair<std::string, std::string> names[] = {{R"(x\ud800y)", "x\xEF\xBF\xBDy"},
+                                                       {R"(\udc00)", "\xEF\xBF\xBD"},
+                                                       {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},
+                                                       {R"(a\\ud800)", "a\\ud800"}};
+  for (const auto& [escaped, read] : names) {
+    const std::optional<report::Run> run =
+        report::log_run(head + R"("identifier":")" + escaped + R"(","precise_figure":1})");
+    ASSERT_TRUE(run) << escaped;
+    EXPECT_EQ(run->machine, read);
+  }
+  report::Runs runs;
+  for (const double figure : {10.0, 10.0, 11.0, 12.0}) {
+    report::Run run = logged("a", figure, "b1");
+    run.place = 1;
+    runs.add(run);
+  }
+  EXPECT_EQ(runs.repeated_lines, 3);
+  EXPECT_EQ(runs.conflicting_lines, 2);
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
+}
