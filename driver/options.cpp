@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
@@ -45,8 +46,12 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--report" || option == "--version" || option == "--help") {
       usage_error(option + " does not go with the run options: give it first");
     }
-    const bool known = option == "--log" || option == "--digits" || option == "--runs" || option == "--warmup" ||
-                       option == "--copies" || option == "--batches" || option == "--pause";
+    if (option == "--") {
+      if (i + 1 < arguments.size()) usage_error("unexpected argument '" + arguments[i + 1] + "'");
+      break;
+    }
+    const bool known = std::any_of(std::begin(kRunOptions), std::end(kRunOptions),
+                                   [&](const runtime::Option& o) { return o.name == option; });
     if (!known) {
       usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
     }

@@ -6,7 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "runtime/option.hpp"
+
 namespace driver {
+
+// Every option of a run, as the parser takes them.
+inline constexpr runtime::Option kRunOptions[] = {{"--digits", true}, {"--runs", true},    {"--warmup", true},
+                                                  {"--copies", true}, {"--batches", true}, {"--pause", true},
+                                                  {"--log", true}};
 
 struct BenchmarkOptions {
   std::optional<std::string> log;
@@ -22,6 +29,7 @@ struct BenchmarkOptions {
 // Says what is wrong on standard error and ends with status 2 for an
 // option that is unknown, repeated, without its value or alone where it
 // needs another, and for --report, --version or --help after the first.
+// "--" ends the options: nothing may follow it.
 BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& arguments);
 
 }  // namespace driver

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "report/history/history.hpp"
 #include "report/formats/verdict_words.hpp"
+#include "report/history/history.hpp"
 
 namespace report {
 

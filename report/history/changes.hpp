@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "report/statistics/drift.hpp"
 #include "report/statistics/uncertainty.hpp"
 
 namespace report {
@@ -24,14 +25,6 @@ namespace report {
 constexpr std::size_t kMinSegment = 3;                      // batches on each side of a change
 constexpr std::size_t kMinChangeBatches = 2 * kMinSegment;  // fewer: no change is looked for
 constexpr std::size_t kMaxChangeBatches = 10000;            // more: the latest are searched
-
-// The noise of a series of log batch medians: the deviation of one batch,
-// the correlation of neighbours, and the long-run deviation by which the
-// mean of many batches varies.
-struct Noise {
-  double sigma, phi, long_run;
-};
-Noise estimate_noise(const std::vector<double>& logs);
 
 // The series with each value pulled in to within kOddDeviations * sigma of
 // the running median of the five around it.
@@ -50,7 +43,6 @@ Split largest_split(const std::vector<double>& prefix_sums, std::size_t lo, std:
 // (kMinChangeBatches <= n <= kMaxChangeBatches) whose estimated correlation
 // of neighbours is phi (0 to kMaxPhi): a series of steady batches has its
 // long-run deviation estimated the more surely, and a lower threshold.
-constexpr double kMaxPhi = 0.5;  // the most drift modelled; more is taken as this
 double change_threshold(std::size_t n, double phi);
 
 // One change: the index of the first batch after it, the ratio of the

@@ -14,10 +14,10 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/text.hpp"
 #include "report/read/read.hpp"
 #include "report/read/runs.hpp"
 #include "report/verdict/summary.hpp"
-#include "report/formats/text.hpp"
 #include "runtime/format.hpp"
 #include "runtime/record_file.hpp"
 #include "runtime/text.hpp"
