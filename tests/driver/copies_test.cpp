@@ -148,31 +148,19 @@ TEST(Copies, ThreadsThatCannotStartTouchNoFile) {
 
 }  // namespace
 
-// Under a small stack and address space a run still runs, and copies that
-// cannot all be set up end cleanly (memory fails in a copy's thread at
-// random, so the second case runs four times).
+// Under a small stack and address space a run runs, and copies that cannot
+// all have memory end cleanly (before, at random: so four tries).
 TEST(Copies, SmallStackAndAddressSpace) {
   SKIP_ON_WINDOWS("no resource limits under wine");
   SKIP_UNDER_EMULATOR("the limits would hold the emulator");
   if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
-  struct Case {
-    std::vector<std::string> limits, arguments;
-    int status, tries;
-  };
-  const std::vector<Case> cases = {
-      {{"--stack=262144"}, {"--digits", "4"}, 0, 1},
-      {{"--stack=262144", "--as=81920000"}, {"--copies", "200", "--digits", "4"}, 2, 4},
-  };
-  for (const Case& c : cases) {
-    for (int i = 0; i < c.tries; ++i) {
-      const ScratchDir dir;
-      RunOptions o;
-      o.prefix = {"prlimit"};
-      o.prefix.insert(o.prefix.end(), c.limits.begin(), c.limits.end());
-      o.arguments = c.arguments;
-      const Outcome r = run_program(dir, "", o);
-      ASSERT_EQ(r.exit_status, c.status) << c.arguments[1] << ": " << r.err;
-      if (c.status == 2) EXPECT_TRUE(r.err.starts_with("pibench: cannot start 200 copies: ")) << r.err;
-    }
+  for (int i = 0; i < 5; ++i) {
+    const ScratchDir dir;
+    RunOptions o;
+    o.prefix = {"prlimit", "--stack=262144", "--as=81920000"};
+    o.arguments = {"--copies", i == 0 ? "1" : "200", "--digits", "4"};
+    const Outcome r = run_program(dir, "", o);
+    EXPECT_EQ(r.exit_status, i == 0 ? 0 : 2) << r.err;
+    if (i > 0) EXPECT_TRUE(r.err.starts_with("pibench: cannot start 200 copies: ")) << r.err;
   }
 }
