@@ -282,18 +282,15 @@ TEST(Pibench, RunLogOutcomes) {
     o = clock_from("2026-12-08 12:00:00");
     o.arguments = {"--log", "runs.jsonl"};
     if (logged > 0) o.arguments.insert(o.arguments.end(), {"--runs", "3", "--digits", "1000"});
-    // Room for PI.OUT and for `logged` log lines, not for one more.
-    o.file_size_limit = static_cast<long>(8100 + logged * line_size);
+    o.file_size_limit = static_cast<long>(8100 + logged * line_size);  // room for `logged` lines, not one more
     const Outcome full = run_program(dir, "1000\n", o);
     EXPECT_EQ(full.exit_status, 1);
     if (logged == 0) EXPECT_EQ(full.out, plain.out);
-    const std::string log = dir.read("runs.jsonl");
-    const std::vector<nlohmann::json> lines = log_lines(log.substr(log_before.size()));
+    const std::vector<nlohmann::json> lines = log_lines(dir.read("runs.jsonl").substr(log_before.size()));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(logged));
-    const std::string batch = logged > 0 ? lines[0]["batch"].get<std::string>() : "";
-    EXPECT_TRUE(
-        full.err.starts_with("pibench: cannot write the run log 'runs.jsonl'\npibench: the record line of run " +
-                             std::to_string(logged + 1) + " of batch " + batch))
+    EXPECT_TRUE(full.err.starts_with(
+        "pibench: cannot write the run log 'runs.jsonl'\npibench: the record line of run " +
+        std::to_string(logged + 1) + " of batch " + (logged > 0 ? lines[0]["batch"].get<std::string>() : "")))
         << full.err;
     EXPECT_TRUE(full.err.ends_with(" (MYBOX 300.0000) was added to Tarnoval.Dat but not logged\n")) << full.err;
     EXPECT_EQ(dir.read("Tarnoval.Dat"), record_before + added_line("MYBOX") + (logged > 0 ? added_line("MYBOX") : ""));
