@@ -148,8 +148,7 @@ TEST(Copies, ThreadsThatCannotStartTouchNoFile) {
 
 }  // namespace
 
-// Under a small stack and address space a run runs, and copies that cannot
-// all have memory end cleanly (before, at random: so four tries).
+// Small stack and address space: a run runs, copies refused memory end cleanly.
 TEST(Copies, SmallStackAndAddressSpace) {
   SKIP_ON_WINDOWS("no resource limits under wine");
   SKIP_UNDER_EMULATOR("the limits would hold the emulator");

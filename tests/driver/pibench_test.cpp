@@ -272,8 +272,7 @@ TEST(Pibench, RunLogOutcomes) {
             "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0\n");
 
   if (target().windows) return;  // no file-size limit
-  // A log that fills up: at the plain run's line, and at a batch's second
-  // run, the first logged. Each names the record line added but not logged.
+  // A log full at a plain run's line, or a batch's second: the unlogged record line is named.
   const std::size_t line_size = dir.read("runs.jsonl").find('\n') + 1;
   const std::string log_before = std::string(7999, '#') + "\n";
   for (const int logged : {0, 1}) {

@@ -223,11 +223,9 @@ TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
     EXPECT_EQ(run ? run->machine : "", read);
   }
   report::Runs runs;
-  for (const double figure : {10.0, 10.0, 11.0, 12.0}) {
-    report::Run run = logged("a", figure, "b1");
-    run.place = 1;
-    runs.add(run);
-  }
+  report::Run run = logged("a", 0, "b1");
+  run.place = 1;
+  for (const double figure : {10.0, 10.0, 11.0, 12.0}) runs.add((run.figure = figure, run));
   EXPECT_EQ(runs.repeated_lines, 3);
   EXPECT_EQ(runs.conflicting_lines, 2);
   EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
