@@ -10,6 +10,9 @@
 #include "driver/benchmark.hpp"
 #include "driver/options.hpp"
 #include "driver/run_log.hpp"
+#include "driver/until.hpp"
+#include "driver/versus.hpp"
+#include "driver/versus_options.hpp"
 #include "report/report.hpp"
 #include "runtime/list_input.hpp"
 #include "runtime/stop.hpp"
@@ -70,11 +73,15 @@ void run_command_line(const std::vector<std::string>& given, PiFault fault) {
   }
   if (option == "--version") show_version();
   if (option == "--help") show_help();
+  if (asks_versus(args)) run_versus(args);
   const BenchmarkOptions options = parse_benchmark_options(args);
+  // --against's file is read before the log is opened: its errors leave nothing behind.
+  std::optional<Until> until;
+  if (options.until) until.emplace(options);
   std::optional<RunLog> log;
   if (options.log) log.emplace(options.log->c_str());
   RunLog* const to_log = log ? &*log : nullptr;
-  if (options.batch()) run_batch(options, to_log, fault);
+  if (options.batch()) run_batch(options, to_log, fault, until ? &*until : nullptr);
   if (options.digits) {
     runtime::StringSource answer(std::to_string(*options.digits) + "\n");
     run_benchmark(to_log, fault, &answer);

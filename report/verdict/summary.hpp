@@ -13,6 +13,7 @@
 #include "report/history/history.hpp"
 #include "report/read/runs.hpp"
 #include "report/statistics/uncertainty.hpp"
+#include "report/verdict/paired.hpp"
 
 namespace report {
 
@@ -99,6 +100,7 @@ struct Report {
   std::int64_t long_lines = 0;         // of the skipped, those too long to read
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
+  std::vector<PairedRows> paired;      // the --versus sessions
 };
 
 // The positions (from 0) of the figures more than 3 median absolute
