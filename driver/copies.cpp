@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -29,9 +32,18 @@ class Copies::StartLine {
     return released_;
   }
 
-  void wait_for_all() {
+  // A copy that could not set up arrives and ends.
+  void arrive_unready() {
+    const std::lock_guard lock(mutex_);
+    ++unready_;
+    if (++arrived_ == expected_) changed_.notify_all();
+  }
+
+  // The copies that arrived unready.
+  int wait_for_all() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return arrived_ == expected_; });
+    return unready_;
   }
 
   void release(bool compute) {
@@ -46,11 +58,30 @@ class Copies::StartLine {
   std::mutex mutex_;
   std::condition_variable changed_;
   int expected_;
-  int arrived_ = 0;
+  int arrived_ = 0, unready_ = 0;
   bool released_ = false, ended_ = false;
 };
 
-Copies::Copies(int count, const Sizes& sizes, runtime::FileUnit& out_file, RunConsole& console, PiFault fault)
+namespace {
+
+// Told without allocating: memory may be what is missing.
+[[noreturn]] void cannot_start(int count, std::optional<std::size_t> threads_given) {
+  char text[128];
+  if (threads_given) {
+    std::snprintf(text, sizeof text, "pibench: cannot start %d copies: the system gave %d threads\n", count,
+                  static_cast<int>(*threads_given));
+  } else {
+    std::snprintf(text, sizeof text, "pibench: cannot start %d copies: not enough memory\n", count);
+  }
+  runtime::error_write(text);
+  runtime::exit_with_status(2);
+}
+
+}  // namespace
+
+// Memory refused anywhere on the way is told as the copies not started;
+// the started copies are left waiting for a release that never comes.
+Copies::Copies(int count, const Sizes& sizes, runtime::FileUnit& out_file, RunConsole& console, PiFault fault) try
     : sizes_(sizes),
       out_file_(out_file),
       console_(console),
@@ -68,18 +99,24 @@ Copies::Copies(int count, const Sizes& sizes, runtime::FileUnit& out_file, RunCo
   for (std::size_t i = 0; i < work_.size(); ++i) {
     try {
       threads_.emplace_back(&Copies::copy, this, i);
-    } catch (const std::system_error&) {
-      // The started copies wait for a release that never comes.
-      runtime::exit_with_error("pibench: cannot start " + std::to_string(count) + " copies: the system gave " +
-                               std::to_string(i) + " threads");
+    } catch (const std::exception&) {  // no thread, or no memory for one
+      cannot_start(count, i);
     }
   }
+  if (start_->wait_for_all() > 0) cannot_start(count, std::nullopt);
+} catch (const std::bad_alloc&) {
+  cannot_start(count, std::nullopt);
 }
 
 void Copies::copy(std::size_t i) {
   runtime::os::pin_thread(cpus_[i % cpus_.size()]);
   mp::common = common_;
-  work_[i] = std::make_unique<Workspace>();  // touched first by the thread that uses it
+  try {
+    work_[i] = std::make_unique<Workspace>();  // touched first by the thread that uses it
+  } catch (const std::bad_alloc&) {
+    start_->arrive_unready();
+    return;
+  }
   runtime::FileUnit nowhere;
   nowhere.open_discarding();
   RunConsole quiet(true);

@@ -24,9 +24,10 @@ namespace driver {
 // then has `fault` applied and its digits checked.
 class Copies {
  public:
-  // Starts every copy's thread, which sets up its vectors and waits: a
-  // copy that cannot be started ends the process with status 2 here,
-  // before the run touches any file.
+  // Starts every copy's thread, which sets up its vectors and waits, and
+  // waits until all have: a copy that cannot be started, or memory
+  // refused for any, ends the process with status 2 here, before the run
+  // touches any file.
   Copies(int count, const Sizes& sizes, runtime::FileUnit& out_file, RunConsole& console, PiFault fault);
   // Releases the copies at once and waits for the last, once, and gives
   // the run's facts: the interval from the release to the end of the last

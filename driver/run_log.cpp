@@ -146,7 +146,18 @@ void RunLog::run_ended(const MeasuredRun& run) {
   if (batch_.empty()) batch_ = batch_name(run.facts.interval.start.calendar);
   const bool unrecorded = run.stop == 0 && run.facts.identifier.empty();
   const std::string line = log_line(run, unrecorded ? record_file_identifier() : run.facts.machine, {batch_, ++run_});
-  if (!append_line(line) && run.stop == 0) runtime::exit_with_status(1);
+  if (append_line(line)) return;
+  // The record file already holds the run: the user learns what it holds.
+  if (!run.facts.identifier.empty()) {
+    std::string identifier = run.facts.identifier, figure = runtime::field_g(run.facts.figure, 15, 7);
+    identifier.erase(identifier.find_last_not_of(' ') + 1);
+    figure.erase(0, figure.find_first_not_of(' '));
+    figure.erase(figure.find_last_not_of(' ') + 1);
+    runtime::error_write("pibench: the record line of run " + std::to_string(run_) + " of batch " + batch_ + " (" +
+                         runtime::displayable(identifier) + " " + figure +
+                         ") was added to Tarnoval.Dat but not logged\n");
+  }
+  if (run.stop == 0) runtime::exit_with_status(1);
 }
 
 bool RunLog::append_line(const std::string& line) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "runtime/os.hpp"
@@ -106,7 +107,9 @@ bool FileUnit::write(std::string_view bytes) {
 int FileUnit::fill() {
   if (begin_ < end_) return static_cast<unsigned char>(buffer_[begin_]);
   if (at_end_) return -1;
-  const long n = os::read_file(open_files[slot_].file, buffer_.data(), buffer_.size());
+  if (!buffer_) buffer_.reset(new (std::nothrow) char[kBufferSize]);
+  if (!buffer_) return -2;
+  const long n = os::read_file(open_files[slot_].file, buffer_.get(), kBufferSize);
   if (n < 0) return -2;
   if (n == 0) {
     at_end_ = true;
@@ -157,9 +160,9 @@ FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, b
       break;
     }
     // What the buffer holds of the line, up to its end.
-    const char* from = buffer_.data() + begin_;
+    const char* from = buffer_.get() + begin_;
     const auto* newline = static_cast<const char*>(std::memchr(from, '\n', end_ - begin_));
-    const auto size = static_cast<std::size_t>((newline != nullptr ? newline : buffer_.data() + end_) - from);
+    const auto size = static_cast<std::size_t>((newline != nullptr ? newline : buffer_.get() + end_) - from);
     if (!cut && line.size() + size <= limit) {
       line.append(from, size);
     } else {

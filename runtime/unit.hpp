@@ -7,6 +7,7 @@
 // its old content or a prefix of what this run wrote, never both.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,7 +117,10 @@ class FileUnit {
   int slot_ = -1;
   unsigned serial_ = 0;  // the slot's opening this unit holds
   bool discarding_ = false;
-  std::array<char, 65536> buffer_{};
+  // What was read ahead, set aside at the first read, so that a unit only
+  // written to (a run's result files, a copy's) takes little stack.
+  static constexpr std::size_t kBufferSize = 65536;
+  std::unique_ptr<char[]> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
   bool ended_without_newline_ = false;

@@ -69,7 +69,7 @@ std::string skipped_text(std::int64_t lines);
 // " (N longer than 16 MiB)" after it; nothing for none.
 std::string long_lines_text(std::int64_t lines);
 // The line saying that N runs read before were dropped.
-std::string repeated_text(std::int64_t lines);
+std::string repeated_text(std::int64_t lines, std::int64_t conflicting);
 
 // The whole output as one string.
 std::string render(const Report& report, Format format);

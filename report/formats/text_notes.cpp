@@ -22,10 +22,13 @@ std::string long_lines_text(std::int64_t lines) {
   return " (" + std::to_string(lines) + " longer than 16 MiB)";
 }
 
-std::string repeated_text(std::int64_t lines) {
-  return std::to_string(lines) + (lines == 1 ? " repeated line" : " repeated lines") +
-         " dropped: a logged run read again (the same batch and place, or an older log's same start and interval) "
-         "counts once.\n";
+std::string repeated_text(std::int64_t lines, std::int64_t conflicting) {
+  std::string text = std::to_string(lines) + (lines == 1 ? " repeated line" : " repeated lines") +
+                     " dropped: a logged run read again (the same batch and place, or an older log's same start and "
+                     "interval) counts once.\n";
+  if (conflicting == 0) return text;
+  return text + std::to_string(conflicting) + (conflicting == 1 ? " of them gives" : " of them give") +
+         " its run another figure than the line read first, which counts: the logs disagree.\n";
 }
 
 std::string skipped_text(std::int64_t lines) {
@@ -106,7 +109,7 @@ std::string text_notes(const Report& r) {
   }
   notes += left_out_text(r);
   if (r.skipped_lines > 0) notes += skipped_text(r.skipped_lines) + long_lines_text(r.long_lines) + ".\n";
-  if (r.repeated_lines > 0) notes += repeated_text(r.repeated_lines);
+  if (r.repeated_lines > 0) notes += repeated_text(r.repeated_lines, r.conflicting_lines);
   return notes;
 }
 

@@ -1,6 +1,7 @@
 #include "report/read/read.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -196,6 +197,43 @@ std::optional<Run> log_run(const Json& run) {
   return logged;
 }
 
+// The line with each escaped lone surrogate (a "\\ud800" with no pair), which no
+// JSON reader takes, escaped as U+FFFD, the replacement character.
+std::string lone_surrogates_replaced(std::string_view text) {
+  const auto unit_at = [&](std::size_t at) {
+    unsigned unit = 0;
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return 0u;
+    const char* hex = text.data() + at + 2;
+    const auto [end, error] = std::from_chars(hex, hex + 4, unit, 16);
+    return error == std::errc() && end == hex + 4 ? unit : 0u;
+  };
+  std::string mended;
+  mended.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned unit = unit_at(i);
+    if (unit >= 0xD800 && unit <= 0xDBFF && unit_at(i + 6) >= 0xDC00 && unit_at(i + 6) <= 0xDFFF) {
+      mended.append(text.substr(i, 12));  // a pair
+      i += 11;
+    } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+      mended += "\\ufffd";
+      i += 5;
+    } else {
+      mended += text[i];
+      if (text[i] == '\\' && i + 1 < text.size()) mended += text[++i];  // an escaped backslash stays one
+    }
+  }
+  return mended;
+}
+
+// A log line parsed; one refused for a lone surrogate is read with it replaced.
+Json parsed(std::string_view text) {
+  Json json = Json::parse(text, nullptr, false);
+  if (json.is_discarded() && text.find("\\u") != std::string_view::npos) {
+    json = Json::parse(lone_surrogates_replaced(text), nullptr, false);
+  }
+  return json;
+}
+
 }  // namespace
 
 std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
@@ -205,7 +243,7 @@ std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
   return run;
 }
 
-std::optional<Run> log_run(std::string_view line) { return log_run(Json::parse(line, nullptr, false)); }
+std::optional<Run> log_run(std::string_view line) { return log_run(parsed(line)); }
 
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
   std::string text_read;
@@ -226,7 +264,7 @@ bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
     // A record line's machine may start with a brace too.
     std::optional<Run> run;
     if (start != std::string_view::npos && text[start] == '{') {
-      const Json json = Json::parse(text, nullptr, false);
+      const Json json = parsed(text);
       runs.log_lines = runs.log_lines || (json.is_object() && member(json, key::kVersion) != nullptr);
       run = log_run(json);
     }

@@ -1,6 +1,8 @@
 #include "report/read/runs.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "runtime/text.hpp"
@@ -19,9 +21,13 @@ void Runs::add(const Run& run) {
   std::uint32_t name = 0;
   if (!run.batch.empty()) {
     name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
-    if (run.place > 0 && !places_.insert(Place{row_index, name, run.place}).second) {
-      ++repeated_lines;
-      return;
+    if (run.place > 0) {
+      const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
+      if (!fresh) {
+        ++repeated_lines;
+        if (first->second != run.figure) ++conflicting_lines;  // the first read counts
+        return;
+      }
     }
   } else if (run.precise && run.start && run.elapsed > 0 &&
              !stamps_.insert(Stamp{row_index, *run.start, run.elapsed, run.figure, run.local_start}).second) {
@@ -109,6 +115,10 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
   std::vector<Batch>& batches = rows_[row].figures.batches;
   // Lines of a batch mostly follow each other: the last batch is tried first.
   if (!batches.empty() && batches.back().group == group && batches.back().name == name) return batches.back();
+  const bool named = name != 0 && group == 0;
+  if (named && name <= named_batches_.size() && named_batches_[name - 1].row == row) {
+    return batches[named_batches_[name - 1].batch];
+  }
   if (batches.size() < kIndexedFrom) {
     for (Batch& batch : batches) {
       if (batch.group == group && batch.name == name) return batch;
@@ -117,14 +127,26 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
     return batches[found->second];
   }
   batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+  const std::size_t made = batches.size() - 1;
+  if (named && (name > named_batches_.size() || named_batches_[name - 1].row == kNoRow)) {
+    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), name), NamedBatch{kNoRow, 0});
+    named_batches_[name - 1] = NamedBatch{row, made};
+  }
   if (batches.size() == kIndexedFrom) {
     for (std::size_t b = 0; b < batches.size(); ++b) {
-      batch_index_.emplace(BatchKey{row, batches[b].group, batches[b].name}, b);
+      if (!first_of_name(row, b)) batch_index_.emplace(BatchKey{row, batches[b].group, batches[b].name}, b);
     }
-  } else if (batches.size() > kIndexedFrom) {
-    batch_index_.emplace(BatchKey{row, group, name}, batches.size() - 1);
+  } else if (batches.size() > kIndexedFrom && !first_of_name(row, made)) {
+    batch_index_.emplace(BatchKey{row, group, name}, made);
   }
   return batches.back();
+}
+
+bool Runs::first_of_name(std::size_t row, std::size_t b) const {
+  const Batch& batch = rows_[row].figures.batches[b];
+  if (batch.name == 0 || batch.group != 0 || batch.name > named_batches_.size()) return false;
+  const NamedBatch& first = named_batches_[batch.name - 1];
+  return first.row == row && first.batch == b;
 }
 
 Runs::Rows Runs::take_rows() && {
@@ -133,6 +155,7 @@ Runs::Rows Runs::take_rows() && {
   unnamed_ = decltype(unnamed_)();
   undated_ = decltype(undated_)();
   batch_index_ = decltype(batch_index_)();
+  named_batches_ = decltype(named_batches_)();
   places_ = decltype(places_)();
   stamps_ = decltype(stamps_)();
   batch_names_ = decltype(batch_names_)();

@@ -125,9 +125,10 @@ class Runs {
   void add(const Run& run);
   bool all_runs() const { return all_runs_; }
   std::int64_t skipped_lines = 0;
-  std::int64_t long_lines = 0;      // of the skipped, those too long to read
-  std::int64_t repeated_lines = 0;  // runs read before, dropped
-  bool log_lines = false;           // any line was a run log's
+  std::int64_t long_lines = 0;         // of the skipped, those too long to read
+  std::int64_t repeated_lines = 0;     // runs read before, dropped
+  std::int64_t conflicting_lines = 0;  // of the repeated, those whose figure differs from the first read
+  bool log_lines = false;              // any line was a run log's
   // The disturbed runs left out, by the kind of each reason.
   std::map<std::string, int> left_out;
   int left_out_runs = 0;
@@ -211,7 +212,17 @@ class Runs {
   std::unordered_map<std::size_t, Unnamed> unnamed_;  // by row, lines with a start
   std::unordered_map<std::size_t, Unnamed> undated_;  // by row, lines without one
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batch_index_;
-  std::unordered_set<Place, PlaceHash> places_;
+  // Where each batch name was first made a batch, by its number (from 1):
+  // such a batch is found here, outside batch_index_, which a million
+  // one-run batches would make heavy. Another row's batch of that name
+  // goes to batch_index_.
+  struct NamedBatch {
+    std::size_t row, batch;
+  };
+  static constexpr std::size_t kNoRow = SIZE_MAX;  // a number not yet made a batch
+  std::vector<NamedBatch> named_batches_;
+  bool first_of_name(std::size_t row, std::size_t b) const;
+  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read
   // An older log's run, which names no batch, by its start, interval and figure.
   struct Stamp {
     std::size_t row;

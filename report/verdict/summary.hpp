@@ -100,9 +100,10 @@ struct Report {
   // The reference of each group of comparable rows (by digits and copies)
   // where the reference machine has no row: the group's fastest.
   std::map<std::pair<int, int>, std::string> group_references;
-  std::int64_t long_lines = 0;      // of the skipped, those too long to read
-  std::int64_t repeated_lines = 0;  // runs read before, dropped
-  std::vector<PairedRows> paired;   // the --versus sessions
+  std::int64_t long_lines = 0;         // of the skipped, those too long to read
+  std::int64_t repeated_lines = 0;     // runs read before, dropped
+  std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
+  std::vector<PairedRows> paired;      // the --versus sessions
 };
 
 // The positions (from 0) of the figures more than 3 median absolute

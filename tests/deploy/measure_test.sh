@@ -198,6 +198,8 @@ all:
     command: {pibench_command: ""}
     results: {pibench_results: ""}
     report_command: {pibench_report_command: "\\t"}
+    cluster-prod-eu-west-1-compute-large-rack-07-node-0001.example.com: {}
+    cluster-prod-eu-west-1-compute-large-rack-07-node-0002.example.com: {}
 INVENTORY
 status=$(play "$tmp/hosts3" measure.yml)
 [ "$status" -ne 0 ] || { cat "$tmp/play.out"; fail "the play ended 0 with bad values"; }
@@ -206,6 +208,9 @@ for host in digits digits_text runs warmup batches pause until until_text instal
   grep -q "^fatal: \[$host\]: .*'$var'\|^\(failed: \[$host\] \|fatal: \[$host\]: \).*\"msg\": \"$var is " "$tmp/play.out" ||
     { cat "$tmp/play.out"; fail "no failure names $var for $host"; }
 done
+# Two hosts whose names differ only after 50 bytes are refused, each named.
+grep -q '"msg": "pibench_name of cluster-prod-.*-node-0001.example.com and of cluster-prod-.*-node-0002.example.com are one name' "$tmp/play.out" ||
+  { cat "$tmp/play.out"; fail "no failure names the hosts of one name"; }
 [ ! -e "$tmp/bad" ] && [ ! -e "$tmp/bad-host" ] || fail "a bad value left the play touching a host or the results"
 
 echo "removal"

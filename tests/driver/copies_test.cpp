@@ -147,3 +147,19 @@ TEST(Copies, ThreadsThatCannotStartTouchNoFile) {
 }
 
 }  // namespace
+
+// Small stack and address space: a run runs, copies refused memory end cleanly.
+TEST(Copies, SmallStackAndAddressSpace) {
+  SKIP_ON_WINDOWS("no resource limits under wine");
+  SKIP_UNDER_EMULATOR("the limits would hold the emulator");
+  if (kSanitized) GTEST_SKIP() << "a sanitizer reserves more address space than the limit";
+  for (int i = 0; i < 5; ++i) {
+    const ScratchDir dir;
+    RunOptions o;
+    o.prefix = {"prlimit", "--stack=262144", "--as=81920000"};
+    o.arguments = {"--copies", i == 0 ? "1" : "200", "--digits", "4"};
+    const Outcome r = run_program(dir, "", o);
+    EXPECT_EQ(r.exit_status, i == 0 ? 0 : 2) << r.err;
+    if (i > 0) EXPECT_TRUE(r.err.starts_with("pibench: cannot start 200 copies: ")) << r.err;
+  }
+}

@@ -272,17 +272,28 @@ TEST(Pibench, RunLogOutcomes) {
             "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,,,MYBOX\n");
 
   if (target().windows) return;  // no file-size limit
-  const std::string log_before(8000, '#'), record_before = dir.read("Tarnoval.Dat");
-  dir.write("runs.jsonl", log_before);
-  o = clock_from("2026-12-08 12:00:00");
-  o.arguments = {"--log", "runs.jsonl"};
-  o.file_size_limit = 8100;  // room for PI.OUT, not for the log line
-  const Outcome full = run_program(dir, "1000\n", o);
-  EXPECT_EQ(full.exit_status, 1);
-  EXPECT_EQ(full.err, "pibench: cannot write the run log 'runs.jsonl'\n");
-  EXPECT_EQ(full.out, plain.out);
-  EXPECT_EQ(dir.read("runs.jsonl"), log_before);
-  EXPECT_EQ(dir.read("Tarnoval.Dat"), record_before + added_line("MYBOX"));
+  // A log full at a plain run's line, or a batch's second: the unlogged record line is named.
+  const std::size_t line_size = dir.read("runs.jsonl").find('\n') + 1;
+  const std::string log_before = std::string(7999, '#') + "\n";
+  for (const int logged : {0, 1}) {
+    const std::string record_before = dir.read("Tarnoval.Dat");
+    dir.write("runs.jsonl", log_before);
+    o = clock_from("2026-12-08 12:00:00");
+    o.arguments = {"--log", "runs.jsonl"};
+    if (logged > 0) o.arguments.insert(o.arguments.end(), {"--runs", "3", "--digits", "1000"});
+    o.file_size_limit = static_cast<long>(8100 + logged * line_size);  // room for `logged` lines, not one more
+    const Outcome full = run_program(dir, "1000\n", o);
+    EXPECT_EQ(full.exit_status, 1);
+    if (logged == 0) EXPECT_EQ(full.out, plain.out);
+    const std::vector<nlohmann::json> lines = log_lines(dir.read("runs.jsonl").substr(log_before.size()));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(logged));
+    EXPECT_TRUE(full.err.starts_with(
+        "pibench: cannot write the run log 'runs.jsonl'\npibench: the record line of run " +
+        std::to_string(logged + 1) + " of batch " + (logged > 0 ? lines[0]["batch"].get<std::string>() : "")))
+        << full.err;
+    EXPECT_TRUE(full.err.ends_with(" (MYBOX 300.0000) was added to Tarnoval.Dat but not logged\n")) << full.err;
+    EXPECT_EQ(dir.read("Tarnoval.Dat"), record_before + added_line("MYBOX") + (logged > 0 ? added_line("MYBOX") : ""));
+  }
 }
 
 // The report over record files, in every format, changing nothing.

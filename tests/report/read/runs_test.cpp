@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "report/read/read.hpp"
 #include "report/statistics/uncertainty.hpp"
 #include "report/verdict/summary.hpp"
 
@@ -210,3 +211,22 @@ TEST(Runs, MedianOfFiguresInAnyOrder) {
 }
 
 }  // namespace
+
+// A name holding an escaped lone surrogate is read, with a replacement
+// character; a run read again with another figure is counted as such.
+TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
+  const std::string head = R"({"pibench":"1.1.0","digits":1000,"result":"correct","batch":"b","run":1,)";
+  const std::pair<std::string, std::string> names[] = {
+      {R"(x\ud800y)", "x\xEF\xBF\xBDy"}, {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"}, {R"(a\\ud800)", "a\\ud800"}};
+  for (const auto& [escaped, read] : names) {
+    const auto run = report::log_run(head + R"("identifier":")" + escaped + R"(","precise_figure":1})");
+    EXPECT_EQ(run ? run->machine : "", read);
+  }
+  report::Runs runs;
+  report::Run run = logged("a", 0, "b1");
+  run.place = 1;
+  for (const double figure : {10.0, 10.0, 11.0, 12.0}) runs.add((run.figure = figure, run));
+  EXPECT_EQ(runs.repeated_lines, 3);
+  EXPECT_EQ(runs.conflicting_lines, 2);
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
+}
