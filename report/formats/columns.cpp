@@ -5,12 +5,14 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
-#include "report/history/history.hpp"
 #include "report/formats/verdict_words.hpp"
+#include "report/history/history.hpp"
 
 namespace report {
 
 namespace {
+
+constexpr const char* kRule = "anytime-95";
 
 using Json = nlohmann::ordered_json;
 
@@ -38,7 +40,7 @@ std::string figure_cell(const MachineSummary& m, double figure) { return m.runs 
 Json figure_json(const MachineSummary& m, double figure) { return m.runs > 0 ? Json(figure) : Json(nullptr); }
 
 std::string relative_ci_text(const MachineSummary& m) {
-  if (!m.ratio) return m.verdict == Verdict::kOneBatch ? "needs 2+2 batches" : "";
+  if (!m.ratio) return m.verdict == Verdict::kOneBatch ? "needs 4+4 batches" : "";
   const int decimals = interval_decimals(m.ratio->interval, 3);
   return short_fixed(m.ratio->ratio, 3) + " (" + short_fixed(m.ratio->interval.low, decimals) + "-" +
          short_fixed(m.ratio->interval.high, decimals) + ")";
@@ -200,6 +202,9 @@ constexpr Column kColumns[] = {
     {"history", nullptr, 0, nullptr, nullptr, history_json},
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
+    // The rule of the relative interval: 95 % at every look.
+    {"rule", nullptr, 0, nullptr, [](const MachineSummary& m) { return std::string(m.ratio ? kRule : ""); },
+     [](const MachineSummary& m) { return m.ratio ? Json(kRule) : Json(nullptr); }},
 };
 
 }  // namespace

@@ -29,8 +29,10 @@ std::string copies_text() {
 
 std::string batches_text() {
   return "95 %: the median's interval by order statistics (from 6 runs). Relative: the geometric mean\n"
-         "of each batch's median over the reference's; its interval is Welch's t on their logarithms\n"
-         "(from 2 batches a side). The runs of one batch share the host's pace of the moment, so only\n"
+         "of each batch's median over the reference's (by default the middle row). The verdict allows\n"
+         "for looking again: its interval holds at 95 % however often the report is run as batches are\n"
+         "added (a confidence sequence over batches, from 4 a side, allowing for the host's drift), so\n"
+         "it starts wider. The runs of one batch share the host's pace of the moment, so only\n"
          "batches measured at other times show how that pace drifts. A lasting drift looks like\n"
          "another machine: spread the batches in time (--pause) or over the day.\n";
 }
