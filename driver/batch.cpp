@@ -11,8 +11,8 @@
 #include "driver/measurement.hpp"
 #include "driver/recording.hpp"
 #include "report/formats/columns.hpp"
-#include "report/verdict/summary.hpp"
 #include "report/statistics/uncertainty.hpp"
+#include "report/verdict/summary.hpp"
 #include "runtime/format.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
@@ -115,17 +115,27 @@ std::string between_batches(const std::vector<Counted>& batches) {
 
 }  // namespace
 
-void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
+int batch_digits(const BenchmarkOptions& options) {
+  return sizes_of(options.digits.value_or(kDefaultDigits), set_up()).accepted_digits;
+}
+
+void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Until* until) {
   const int digits = options.digits.value_or(kDefaultDigits);
   const int runs = options.runs.value_or(1);
   const int warmup = options.warmup.value_or(0);
   const int copies = options.copies.value_or(1);
-  const int batches = options.batches.value_or(1);
+  const int batches = options.batches.value_or(options.until ? kUntilBatches : 1);
   const int pause = options.pause.value_or(0);
   const Sizes sizes = sizes_of(digits, set_up());
   const std::string log_text = options.log ? "log " + runtime::displayable(*options.log) : std::string("no log");
   const std::string at_once = copies > 1 ? std::to_string(copies) + " copies at once, " : "";
-  if (batches == 1) {
+  if (until) {
+    runtime::console_write("pibench: batches of " + plural(runs, "run", "runs") + " of " +
+                           std::to_string(sizes.accepted_digits) + " digits, " + at_once +
+                           plural(warmup, "warm-up run", "warm-up runs") + " each, " +
+                           (pause > 0 ? plural(pause, "second", "seconds") + " apart, " : "") + until->goal() +
+                           ", at most " + std::to_string(batches) + ", " + log_text + "\n");
+  } else if (batches == 1) {
     runtime::console_write("pibench: " + plural(runs, "run", "runs") + " of " + std::to_string(sizes.accepted_digits) +
                            " digits, " + at_once + plural(warmup, "warm-up run", "warm-up runs") + ", " + log_text +
                            "\n");
@@ -142,7 +152,10 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
       std::this_thread::sleep_for(std::chrono::seconds(pause));
       if (log != nullptr) log->batch_started();
     }
-    if (batches > 1) runtime::console_write("batch " + std::to_string(b) + " of " + std::to_string(batches) + "\n");
+    if (batches > 1 || until) {
+      runtime::console_write("batch " + std::to_string(b) + (until ? ", at most " : " of ") + std::to_string(batches) +
+                             "\n");
+    }
     for (int i = 1; i <= warmup; ++i) {
       const double start = runtime::os::monotonic_seconds();
       // A warm-up run writes, records and logs nothing.
@@ -151,6 +164,7 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
                              fixed("%.2f", runtime::os::monotonic_seconds() - start) + " s\n");
     }
     Counted& batch = counted.emplace_back();
+    MeasuredRun last;
     const double first_start = runtime::os::monotonic_seconds();
     for (int i = 1; i <= runs; ++i) {
       // A measured run writes, records and logs as a plain run does; one of
@@ -165,10 +179,16 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault) {
       if (!run.measured.disturbed()) batch.clean.push_back(figure);
       const double per_run = (runtime::os::monotonic_seconds() - first_start) / i;
       runtime::console_write(run_line(i, runs, run, per_run * (runs - i)));
+      if (i == runs) last = std::move(run);
     }
     runtime::console_write(summary(batch, copies > 1 ? "throughputs" : "precise figures"));
+    if (until) {
+      runtime::console_write(until->look(last));
+      if (until->decided()) break;
+    }
   }
-  if (batches > 1) runtime::console_write(between_batches(counted));
+  if (counted.size() > 1) runtime::console_write(between_batches(counted));
+  if (until) runtime::console_write(until->end_line(static_cast<int>(counted.size())));
   runtime::stop();
 }
 

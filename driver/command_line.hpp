@@ -6,11 +6,21 @@
 #include <vector>
 
 #include "driver/run.hpp"
+#include "runtime/option.hpp"
 
 namespace driver {
 
+// The options that stand first, each alone; -h and -V are their short forms.
+inline constexpr runtime::Option kCommands[] = {{"--report", false}, {"--version", false}, {"--help", false}};
+
+// The arguments as the parsers take them: "--name=value" of an option
+// that takes a value as "--name" "value", -h as --help and -V as
+// --version; a value given apart and everything from "--" on as they
+// stand. "--name=value" of an option without value ends with status 2.
+std::vector<std::string> gnu_arguments(const std::vector<std::string>& given);
+
 // Never returns: every command ends in a stop or an exit. `fault` is a
 // test's faulty machine, as run_benchmark takes it.
-[[noreturn]] void run_command_line(const std::vector<std::string>& args, PiFault fault = nullptr);
+[[noreturn]] void run_command_line(const std::vector<std::string>& given, PiFault fault = nullptr);
 
 }  // namespace driver

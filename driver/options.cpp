@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
@@ -31,6 +32,19 @@ int number_in(const std::string& option, const std::string& word, int low, int h
   return value;
 }
 
+// A percentage above 0 and at most 50, "2%" or "2" or "0.5".
+double percent_in(const std::string& word) {
+  const std::string number = word.ends_with('%') ? word.substr(0, word.size() - 1) : word;
+  double value = 0;
+  const char* end = number.data() + number.size();
+  const auto [stop, error] = std::from_chars(number.data(), end, value, std::chars_format::fixed);
+  const bool plain = !number.empty() && number.find_first_not_of("0123456789.") == std::string::npos;
+  if (!plain || error != std::errc() || stop != end || !(value > 0 && value <= 50)) {
+    usage_error("--until needs a percentage above 0 and at most 50, such as 2% or 0.5, not '" + word + "'");
+  }
+  return value;
+}
+
 constexpr int kMaxCopies = 1024;
 
 // A copy for each logical processor this process may run on.
@@ -45,15 +59,26 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--report" || option == "--version" || option == "--help") {
       usage_error(option + " does not go with the run options: give it first");
     }
-    const bool known = option == "--log" || option == "--digits" || option == "--runs" || option == "--warmup" ||
-                       option == "--copies" || option == "--batches" || option == "--pause";
+    if (option == "--") {
+      if (i + 1 < arguments.size()) usage_error("unexpected argument '" + arguments[i + 1] + "'");
+      break;
+    }
+    const bool known = std::any_of(std::begin(kRunOptions), std::end(kRunOptions),
+                                   [&](const runtime::Option& o) { return o.name == option; });
     if (!known) {
       usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
     }
+    if (option == "--all-runs") {
+      if (options.all_runs) usage_error("--all-runs is given twice");
+      options.all_runs = true;
+      continue;
+    }
     if (i + 1 == arguments.size()) {
-      usage_error(option == "--log"      ? "--log needs a file name"
-                  : option == "--copies" ? "--copies needs 'all' or a number"
-                                         : option + " needs a number");
+      usage_error(option == "--log" || option == "--against" ? option + " needs a file name"
+                  : option == "--reference"                  ? "--reference needs a machine's name"
+                  : option == "--until"                      ? "--until needs a percentage"
+                  : option == "--copies"                     ? "--copies needs 'all' or a number"
+                                                             : option + " needs a number");
     }
     const std::string& value = arguments[++i];
     const auto once = [&](auto& slot, auto parsed) {
@@ -66,10 +91,21 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--warmup") once(options.warmup, number_in(option, value, 0, 100));
     if (option == "--batches") once(options.batches, number_in(option, value, 1, 100));
     if (option == "--pause") once(options.pause, number_in(option, value, 0, 86400));
+    if (option == "--until") once(options.until, percent_in(value));
+    if (option == "--against") once(options.against, value);
+    if (option == "--reference") once(options.reference, value);
     if (option == "--copies")
       once(options.copies, value == "all" ? all_copies() : number_in(option, value, 1, kMaxCopies, "all"));
   }
-  if (options.pause && !options.batches) usage_error("--pause is the wait between batches: give --batches too");
+  if (options.pause && !options.batches && !options.until) {
+    usage_error("--pause is the wait between batches: give --batches too");
+  }
+  if (options.until && !options.log) usage_error("--until reads the level from the run log: give --log too");
+  if (options.against && !options.until) usage_error("--against is what --until decides against: give --until too");
+  if (options.all_runs && !options.until) usage_error("--all-runs counts disturbed runs for --until: give --until too");
+  if (options.reference && !options.against) {
+    usage_error("--reference names the machine of --against's file: give --against too");
+  }
   return options;
 }
 

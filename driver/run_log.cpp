@@ -133,10 +133,23 @@ std::string log_line(const MeasuredRun& run, const std::string& machine, const B
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string logged_machine(const MeasuredRun& run) {
+  std::string name = !run.facts.identifier.empty() ? run.facts.identifier
+                     : run.stop == 0               ? record_file_identifier()
+                                                   : run.facts.machine;
+  name.erase(name.find_last_not_of(' ') + 1);
+  if (name.empty()) name = runtime::os::system_facts().cpu.value_or("");
+  return name;
+}
+
 void RunLog::run_ended(const MeasuredRun& run) {
   if (batch_.empty()) batch_ = batch_name(run.facts.interval.start.calendar);
   const bool unrecorded = run.stop == 0 && run.facts.identifier.empty();
   const std::string line = log_line(run, unrecorded ? record_file_identifier() : run.facts.machine, {batch_, ++run_});
+  if (!append_line(line) && run.stop == 0) runtime::exit_with_status(1);
+}
+
+bool RunLog::append_line(const std::string& line) {
   file_.lock_exclusive();
   bool written = false;
   {
@@ -144,10 +157,8 @@ void RunLog::run_ended(const MeasuredRun& run) {
     written = file_.append_line_at_end(line);
   }
   file_.unlock();
-  if (!written) {
-    runtime::error_write("pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n");
-    if (run.stop == 0) runtime::exit_with_status(1);
-  }
+  if (!written) runtime::error_write("pibench: cannot write the run log '" + runtime::displayable(name_) + "'\n");
+  return written;
 }
 
 }  // namespace driver

@@ -21,6 +21,10 @@ class RunLog {
   // that recorded nothing is logged under the record file's last name.
   void run_ended(const MeasuredRun& run);
 
+  // A line written elsewhere (another program's run), appended whole or not
+  // at all; false, said on standard error, when it could not be.
+  bool append_line(const std::string& line);
+
   // The runs logged from now on are a new batch's: a new name, counted from 1.
   void batch_started();
 
@@ -36,6 +40,10 @@ struct BatchPlace {
   std::string batch;
   int run;
 };
+
+// The machine a run is logged under: its identifier, else the record
+// file's last name, else its processor's, as the report reads the line.
+std::string logged_machine(const MeasuredRun& run);
 
 // The log line of one run as JSON (without its line end), under `machine`
 // when it recorded nothing.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <regex>
@@ -82,13 +83,18 @@ Arguments parse(const std::vector<std::string>& arguments) {
   std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
-    const bool known =
-        a == "--format" || a == "--reference" || a == "--all-runs" || a == "--wide" || a == "--fail-on-change";
+    if (a == "--") {
+      parsed.files.insert(parsed.files.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
+      break;
+    }
+    const auto* const option = std::find_if(std::begin(kReportOptions), std::end(kReportOptions),
+                                            [&](const runtime::Option& o) { return o.name == a; });
+    const bool known = option != std::end(kReportOptions);
     if (a == "--report") usage_error("--report is given twice");
     if (a.starts_with("--") && !known) usage_error("unknown option '" + runtime::displayable(a) + "' for --report");
     // Each option once, as the run options take them.
     if (known && !given.insert(a).second) usage_error(a + " is given twice");
-    if (a == "--format" || a == "--reference" || a == "--fail-on-change") {
+    if (known && option->takes_value) {
       if (i + 1 == arguments.size()) usage_error(a + " needs a value");
       const std::string& value = arguments[++i];
       if (a == "--fail-on-change") {

@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "runtime/option.hpp"
+
 namespace report {
 
+// Every option of --report, as its parser takes them.
+inline constexpr runtime::Option kReportOptions[] = {
+    {"--format", true}, {"--reference", true}, {"--all-runs", false}, {"--wide", false}, {"--fail-on-change", true}};
+
 // "--report [--format F] [--reference NAME] [FILE...]", the arguments after
-// "--report": prints the report and ends normally; says what is wrong on
+// "--report", every one after "--" a file: prints the report and ends normally; says what is wrong on
 // standard error and ends with status 2 for arguments or files that cannot
 // be used, with status 1 when the report cannot be written.
 [[noreturn]] void run_report(const std::vector<std::string>& arguments);

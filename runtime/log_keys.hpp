@@ -42,6 +42,14 @@ constexpr const char* kOs = "os";
 constexpr const char* kKernel = "kernel";
 constexpr const char* kGovernor = "governor";
 
+// A run of `pibench --versus`: which pair of which session it belongs to.
+constexpr const char* kVersus = "versus";
+constexpr const char* kSession = "session";
+constexpr const char* kPair = "pair";  // counted from 1
+constexpr const char* kSide = "side";  // "A", this pibench, or "B", the command
+constexpr const char* kDesign = "design";
+constexpr const char* kCommand = "command";
+
 constexpr const char* kCorrect = "correct";
 constexpr const char* kWrong = "wrong";
 

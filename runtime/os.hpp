@@ -140,6 +140,47 @@ std::vector<int> usable_cpus();
 // where the system does not allow it.
 bool pin_thread(int cpu);
 
+// The logical processors that share a core with `cpu`, `cpu` among them,
+// as the topology tells; just `cpu` where it does not.
+std::vector<int> core_siblings(int cpu);
+
+// Another program run as a child: `words` (the first found on the PATH when
+// it has no slash) with no shell, in `directory`, reading the null device
+// and writing standard output and error to the file `output` there, pinned
+// to logical processor `cpu` when given, and ended when this process ends.
+struct ChildCommand {
+  std::vector<std::string> words;
+  std::string directory;
+  std::string output;
+  std::optional<int> cpu;
+};
+using ChildId = std::int64_t;
+// The running child, or the reason it could not be started.
+struct Started {
+  std::optional<ChildId> child;
+  std::string error;
+};
+Started start_child(const ChildCommand& command);
+
+// How a child ended: its exit status, or the signal that ended it.
+struct ChildEnd {
+  bool exited = true;
+  int status = 0;
+};
+// Waits until the child ends or `seconds` pass; nullopt while it runs.
+std::optional<ChildEnd> wait_child(ChildId child, double seconds);
+// Ends the child at once and waits for it.
+void kill_child(ChildId child);
+
+// This program's own file, to run it again as a child.
+std::string own_program(const char* argv0);
+
+// A fresh directory of this process's own under the temporary directory;
+// empty when none can be made.
+std::string make_private_directory();
+// Removes `directory` and everything in it.
+void remove_directory(const std::string& directory);
+
 // The offset of local time from UTC at `time`, in seconds east.
 long utc_offset(std::time_t time);
 

@@ -8,12 +8,18 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -381,6 +387,120 @@ bool pin_thread(int cpu) {
   (void)cpu;
   return false;
 #endif
+}
+
+std::vector<int> core_siblings(int cpu) {
+  std::vector<int> siblings;
+  std::ifstream list("/sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/topology/thread_siblings_list");
+  std::string item;
+  while (std::getline(list, item, ',')) {  // "0-1,4" or "0,2"
+    const std::size_t dash = item.find('-');
+    const int first = std::atoi(item.c_str());
+    const int last = dash == std::string::npos ? first : std::atoi(item.c_str() + dash + 1);
+    for (int c = first; c <= last && c - first < 4096; ++c) siblings.push_back(c);
+  }
+  if (std::find(siblings.begin(), siblings.end(), cpu) == siblings.end()) return {cpu};
+  return siblings;
+}
+
+namespace {
+
+// In the child between fork and exec: only async-signal-safe calls. An
+// error is sent to the parent on `report` as errno.
+[[noreturn]] void become_child(const ChildCommand& command, char* const* argv, int report) {
+#if defined(__linux__)
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+#endif
+  for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  int error = 0;
+  if (::chdir(command.directory.c_str()) != 0) error = errno;
+  const int in = error == 0 ? ::open("/dev/null", O_RDONLY) : -1;
+  const int out = error == 0 ? ::open(command.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
+  if (error == 0 && (in < 0 || out < 0)) error = errno;
+  if (error == 0 && (::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)) error = errno;
+#if defined(__linux__)
+  if (error == 0 && command.cpu) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (*command.cpu < CPU_SETSIZE) CPU_SET(*command.cpu, &set);
+    if (::sched_setaffinity(0, sizeof set, &set) != 0) error = errno;
+  }
+#endif
+  if (error == 0) {
+    ::execvp(argv[0], argv);
+    error = errno;
+  }
+  [[maybe_unused]] const ssize_t sent = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+}  // namespace
+
+Started start_child(const ChildCommand& command) {
+  if (command.words.empty()) return {std::nullopt, "no command"};
+  std::vector<std::string> words = command.words;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) return {std::nullopt, std::strerror(errno)};
+  const pid_t pid = ::fork();
+  if (pid == 0) become_child(command, argv.data(), report[1]);
+  ::close(report[1]);
+  int error = 0;
+  const bool failed = pid > 0 && ::read(report[0], &error, sizeof error) == sizeof error;
+  ::close(report[0]);
+  if (pid < 0) return {std::nullopt, std::strerror(errno)};
+  if (failed) {
+    ::waitpid(pid, nullptr, 0);
+    return {std::nullopt, std::strerror(error)};
+  }
+  return {pid, {}};
+}
+
+std::optional<ChildEnd> wait_child(ChildId child, double seconds) {
+  const double until = monotonic_seconds() + seconds;
+  for (;;) {
+    int status = 0;
+    const pid_t ended = ::waitpid(static_cast<pid_t>(child), &status, WNOHANG);
+    if (ended < 0 && errno != EINTR) return ChildEnd{false, 0};  // not ours to wait for any more
+    if (ended > 0) {
+      if (WIFEXITED(status)) return ChildEnd{true, WEXITSTATUS(status)};
+      return ChildEnd{false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
+    }
+    if (monotonic_seconds() >= until) return std::nullopt;
+    const timespec pause{0, 2'000'000};  // 2 ms
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+void kill_child(ChildId child) {
+  ::kill(static_cast<pid_t>(child), SIGKILL);
+  ::waitpid(static_cast<pid_t>(child), nullptr, 0);
+}
+
+std::string own_program(const char* argv0) {
+#if defined(__linux__)
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) return self.string();
+#endif
+  return argv0;
+}
+
+std::string make_private_directory() {
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::string name = ((error ? std::filesystem::path("/tmp") : base) / "pibench-XXXXXX").string();
+  return ::mkdtemp(name.data()) != nullptr ? name : std::string();
+}
+
+void remove_directory(const std::string& directory) {
+  std::error_code error;
+  std::filesystem::remove_all(directory, error);
 }
 
 long utc_offset(std::time_t time) {

@@ -318,6 +318,16 @@ bool pin_thread(int cpu) {
   return SetThreadAffinityMask(GetCurrentThread(), static_cast<DWORD_PTR>(1) << cpu) != 0;
 }
 
+std::vector<int> core_siblings(int cpu) { return {cpu}; }
+
+// Children are not run on Windows: --versus says so before it starts any.
+Started start_child(const ChildCommand&) { return {std::nullopt, "--versus is not available on Windows"}; }
+std::optional<ChildEnd> wait_child(ChildId, double) { return ChildEnd{false, 0}; }
+void kill_child(ChildId) {}
+std::string own_program(const char* argv0) { return argv0; }
+std::string make_private_directory() { return {}; }
+void remove_directory(const std::string&) {}
+
 long utc_offset(std::time_t time) {
   std::tm local{};
   std::tm utc{};

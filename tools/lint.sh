@@ -31,5 +31,6 @@ status=0
 printf '%s\0' $sources | xargs -0 -P "$(nproc)" -I{} bash -c 'tidy -p build "$1"' tidy {} || status=1
 wait "$windows" || status=1
 ansible-lint --offline --nocolor -q deploy/ansible || status=1
+bash tools/layers.sh || status=1
 ((status == 0)) || exit 1
-echo "clang-format, clang-tidy and ansible-lint: clean"
+echo "clang-format, clang-tidy, ansible-lint and the report's floors: clean"

@@ -1,5 +1,6 @@
 // CSV: a header and a row a machine.
 #include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,27 @@ std::string csv_field(const std::string& text) {
   std::string out = "\"";
   for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
   return out + "\"";
+}
+
+std::string number(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+// The last session whose side B is the row.
+std::string paired_fields(const Report& r, const MachineSummary& m) {
+  const PairedRows* found = nullptr;
+  for (const PairedRows& p : r.paired) {
+    if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
+  }
+  if (found == nullptr) return ",,,,,";
+  const std::optional<Paired>& v = found->verdict;
+  return "," + csv_field(found->a.machine) + "," +
+         (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," +
+                  paired_key(v->call)
+            : std::string(",,,")) +
+         "," + std::to_string(found->log_ratios.size());
 }
 
 }  // namespace
@@ -37,6 +59,9 @@ void write_csv(const Report& r, const Sink& out) {
   // Where the groups' references differ, each row's own, last.
   const bool references = !r.group_references.empty();
   if (references) line += ",reference";
+  // The paired verdict's columns only where a --versus session was read, on
+  // the row of its side B.
+  if (!r.paired.empty()) line += ",paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs";
   out(line + "\n");
   for (const MachineSummary& m : r.machines) {
     line = csv_field(m.machine);
@@ -45,6 +70,7 @@ void write_csv(const Report& r, const Sink& out) {
       const std::string* reference = reference_of(r, m);
       line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
     }
+    if (!r.paired.empty()) line += paired_fields(r, m);
     out(line + "\n");
   }
 }

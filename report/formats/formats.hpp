@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "report/verdict/summary.hpp"
 #include "report/formats/verdict_words.hpp"
+#include "report/verdict/summary.hpp"
 
 namespace report {
 

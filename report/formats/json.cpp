@@ -182,7 +182,35 @@ void write_json(const Report& r, const Sink& out) {
     w.flush();
     first = false;
   }
-  w.text(first ? "]\n}\n" : "\n  ]\n}\n");
+  w.text(first ? "]" : "\n  ]");
+  // Said only when there are any, so that other reports keep their bytes.
+  if (!r.paired.empty()) {
+    Json paired = Json::array();
+    for (const PairedRows& p : r.paired) {
+      Json one = {{"a", p.a.machine},
+                  {"b", p.b.machine},
+                  {"digits", p.a.digits},
+                  {"design", p.design},
+                  {"pairs", p.log_ratios.size()},
+                  {"verdict", nullptr},
+                  {"ratio", nullptr},
+                  {"low", nullptr},
+                  {"high", nullptr},
+                  {"deviation", nullptr},
+                  {"text", paired_text(p)}};
+      if (p.verdict) {
+        one["verdict"] = paired_key(p.verdict->call);
+        one["ratio"] = p.verdict->ratio;
+        one["low"] = p.verdict->interval.low;
+        one["high"] = p.verdict->interval.high;
+        one["deviation"] = p.verdict->deviation;
+      }
+      paired.push_back(std::move(one));
+    }
+    w.text(",\n  \"paired\": ");
+    w.value(paired);
+  }
+  w.text("\n}\n");
   w.flush(true);
 }
 

@@ -54,6 +54,12 @@ void write_markdown(const Report& r, const Sink& out) {
           " |\n");
     }
   }
+  if (!r.paired.empty()) out("\n| B | against A | digits | paired verdict |\n|---|---|---:|---|\n");
+  for (const PairedRows& p : r.paired) {
+    const char* special = "\\`*_{}[]<>()#+-.!|&~";
+    out("| " + markdown_cell(p.b.machine, special) + " | " + markdown_cell(p.a.machine, special) + " | " +
+        std::to_string(p.a.digits) + " | " + markdown_cell(paired_text(p), "*|_") + " |\n");
+  }
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("\n");
     out(markdown_cell(left_out, "*|_"));

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
 #include "report/formats/text.hpp"
+#include "report/history/history.hpp"
 
 namespace report {
 
@@ -87,6 +87,9 @@ std::string text_notes(const Report& r) {
   }
   notes += batches_text();
   notes += changes_text(r);
+  for (const PairedRows& paired : r.paired) {
+    notes += "Paired: " + paired_sides(paired) + ": " + paired_text(paired) + ".\n";
+  }
   notes += left_out_text(r);
   if (r.skipped_lines > 0) notes += skipped_text(r.skipped_lines) + long_lines_text(r.long_lines) + ".\n";
   if (r.repeated_lines > 0) notes += repeated_text(r.repeated_lines);

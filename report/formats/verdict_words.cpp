@@ -113,4 +113,22 @@ int interval_decimals(const Interval& interval, int at_least) {
   return std::max(decimals_apart(interval.low, 1, at_least), decimals_apart(interval.high, 1, at_least));
 }
 
+std::string paired_count(const PairedRows& paired) {
+  const std::size_t pairs = paired.log_ratios.size();
+  return "paired, " + std::to_string(pairs) + " " + paired.design + (pairs == 1 ? " pair" : " pairs");
+}
+
+std::string paired_sides(const PairedRows& paired) {
+  return paired.b.machine + " against " + paired.a.machine + ", " + std::to_string(paired.a.digits) + " digits";
+}
+
+std::string paired_text(const PairedRows& paired) {
+  if (!paired.verdict) return "B/A: too few pairs for a verdict (" + paired_count(paired) + ")";
+  const Paired& v = *paired.verdict;
+  char text[160];
+  std::snprintf(text, sizeof text, "B/A %.4f, 95 %% interval %.4f to %.4f at every look: ", v.ratio, v.interval.low,
+                v.interval.high);
+  return text + paired_words(v, 0.01) + " (" + paired_count(paired) + ")";
+}
+
 }  // namespace report

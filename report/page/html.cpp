@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "report/page/charts.hpp"
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
 #include "report/history/history.hpp"
+#include "report/page/charts.hpp"
 #include "report/page/svg_parts.hpp"
 
 namespace report {

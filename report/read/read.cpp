@@ -151,6 +151,16 @@ std::optional<Run> log_run(const Json& run) {
   if (const Json* place = member(run, key::kRunIndex); place != nullptr && place->is_number_integer()) {
     logged.place = std::max<std::int64_t>(place->get<std::int64_t>(), 0);
   }
+  if (const Json* versus = member(run, key::kVersus); versus != nullptr && versus->is_object()) {
+    const Json* pair = member(*versus, key::kPair);
+    const std::optional<std::string> side = string_at(*versus, key::kSide);
+    const std::optional<std::string> session = string_at(*versus, key::kSession);
+    if (pair != nullptr && pair->is_number_integer() && session && (side == "A" || side == "B") && one_copy) {
+      logged.versus =
+          VersusPlace{*session, string_at(*versus, key::kDesign).value_or(""),
+                      static_cast<int>(std::clamp<std::int64_t>(pair->get<std::int64_t>(), 0, 1 << 30)), side == "B"};
+    }
+  }
   // Every logged run's start: a history puts its batches in time order.
   if (const std::optional<std::string> text = string_at(run, key::kStart)) {
     if (const std::optional<Start> start = start_seconds(*text)) {

@@ -28,6 +28,13 @@ void Runs::add(const Run& run) {
     ++repeated_lines;
     return;
   }
+  if (run.versus) {
+    PairedSession& session = sessions[run.versus->session];
+    session.design = run.versus->design;
+    (run.versus->side_b ? session.b : session.a) = rows_[row_index].key;
+    auto& pair = session.pairs[run.versus->pair];
+    (run.versus->side_b ? pair.second : pair.first) = run.figure;
+  }
   Figures& figures = rows_[row_index].figures;
   figures.precise = figures.precise && run.precise;
   std::uint32_t facts = 0;

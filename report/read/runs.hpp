@@ -20,6 +20,13 @@ struct MachineFacts {
   std::string cpu, logical_cpus, os, kernel, governor, build, version;
 };
 
+// A logged run of `pibench --versus`: its session, pair and side.
+struct VersusPlace {
+  std::string session, design;
+  int pair = 0;
+  bool side_b = false;
+};
+
 // One measurement: a record line's figure, or a logged run's precise one.
 struct Run {
   std::string machine;
@@ -39,6 +46,7 @@ struct Run {
   std::optional<double> start = {};  // seconds since 1970 in UTC, when a log line tells
   bool local_start = false;          // `start` had no offset: the writer's clock, as if UTC
   double elapsed = 0;                // its interval, seconds
+  std::optional<VersusPlace> versus = {};
 };
 
 // A row of the report: one machine (as runtime::displayable shows its
@@ -49,6 +57,13 @@ struct RowKey {
   int digits = 0;
   int copies = 1;
   auto operator<=>(const RowKey&) const = default;
+};
+// The pairs of one `pibench --versus` session: each pair's figures of A
+// and B, whether disturbed or not (the pair shares its disturbance).
+struct PairedSession {
+  std::string design;
+  RowKey a, b;
+  std::map<int, std::pair<std::optional<double>, std::optional<double>>> pairs;
 };
 struct RowKeyHash {
   std::size_t operator()(const RowKey& key) const noexcept {
@@ -112,6 +127,8 @@ class Runs {
   // The disturbed runs left out, by the kind of each reason.
   std::map<std::string, int> left_out;
   int left_out_runs = 0;
+  // The --versus sessions, by name, in the order of their names (their start).
+  std::map<std::string, PairedSession> sessions;
 
   // In the order the files first had them: a row's place is its order
   // among equal medians.

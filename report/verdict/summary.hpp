@@ -13,6 +13,7 @@
 #include "report/history/history.hpp"
 #include "report/read/runs.hpp"
 #include "report/statistics/uncertainty.hpp"
+#include "report/verdict/paired.hpp"
 
 namespace report {
 
@@ -98,6 +99,7 @@ struct Report {
   std::map<std::pair<int, int>, std::string> group_references;
   std::int64_t long_lines = 0;      // of the skipped, those too long to read
   std::int64_t repeated_lines = 0;  // runs read before, dropped
+  std::vector<PairedRows> paired;   // the --versus sessions
 };
 
 // The positions (from 0) of the figures more than 3 median absolute

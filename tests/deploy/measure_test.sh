@@ -78,7 +78,7 @@ inventory() {  # inventory GAMMA_VARS [HOST...]
 [fleet]
 $(printf '%s\n' "${@:2}")
 alpha ansible_connection=local pibench_copies=true
-beta ansible_host=127.0.0.1 pibench_batches=2 pibench_pause=0
+beta ansible_host=127.0.0.1 pibench_batches=2 pibench_pause=0 pibench_until=0.5%
 gamma ansible_host=127.0.0.1 $1
 [fleet:vars]
 ansible_port=$port
@@ -123,6 +123,8 @@ status=$(play "$tmp/hosts1" measure.yml)
 expect_lines alpha 6  # a batch of one copy, and a batch of copies
 expect_lines beta 6
 [ "$(batches beta)" -eq 2 ] || fail "beta.jsonl holds $(batches beta) batches, not pibench_batches' 2"
+# beta measures until its level is known (runs of 2000 digits are disturbed: to the cap) into its history.
+[ "$(lines "$tmp/hosts/beta/runs.jsonl")" -eq 6 ] || fail "beta's history holds $(lines "$tmp/hosts/beta/runs.jsonl") lines, not 6"
 [ ! -e "$tmp/results/gamma.jsonl" ] || fail "gamma, which failed before measuring, has a log"
 [ "$(wc -l <"$tmp/results/failed.txt")" -eq 3 ] || fail "failed.txt: $(cat "$tmp/results/failed.txt")"
 grep -q '^gamma: Make the work directory: .*/dev/null/pibench' "$tmp/results/failed.txt" &&
@@ -184,6 +186,8 @@ all:
     warmup: {pibench_warmup: 101}
     batches: {pibench_batches: 0}
     pause: {pibench_pause: 86401}
+    until: {pibench_until: "60%"}
+    until_text: {pibench_until: "2 %"}
     install: {pibench_install: maybe}
     copies: {pibench_copies: several}
     parallel: {pibench_parallel: "at times"}
@@ -197,9 +201,9 @@ all:
 INVENTORY
 status=$(play "$tmp/hosts3" measure.yml)
 [ "$status" -ne 0 ] || { cat "$tmp/play.out"; fail "the play ended 0 with bad values"; }
-for host in digits digits_text runs warmup batches pause install copies parallel name name_text dir dist command results report_command; do
+for host in digits digits_text runs warmup batches pause until until_text install copies parallel name name_text dir dist command results report_command; do
   var=pibench_${host%_text}
-  grep -q "^fatal: \[$host\]: .*'$var'\|^failed: \[$host\] .*\"msg\": \"$var is " "$tmp/play.out" ||
+  grep -q "^fatal: \[$host\]: .*'$var'\|^\(failed: \[$host\] \|fatal: \[$host\]: \).*\"msg\": \"$var is " "$tmp/play.out" ||
     { cat "$tmp/play.out"; fail "no failure names $var for $host"; }
 done
 [ ! -e "$tmp/bad" ] && [ ! -e "$tmp/bad-host" ] || fail "a bad value left the play touching a host or the results"

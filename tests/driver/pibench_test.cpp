@@ -13,12 +13,16 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <span>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "driver/command_line.hpp"
+#include "driver/options.hpp"
+#include "report/report.hpp"
 #include "runtime/format.hpp"
 #include "tests/driver/program.hpp"
 #include "tests/mp/mpfr_decimals.hpp"
@@ -350,6 +354,25 @@ TEST(Pibench, CommandLine) {
   EXPECT_TRUE(r.out.starts_with("Usage: pibench                 run the benchmark\n")) << r.out;
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 
+  // GNU forms mean what the long forms mean.
+  const std::string runs = PIBENCH_SOURCE_DIR "/docs/example-runs.jsonl", name = "EPYC VM, 2 cores, x86-64 build";
+  const std::vector<std::string> same[][2] = {
+      {{"-h"}, {"--help"}},
+      {{"-V"}, {"--version"}},
+      {{"--report", "--format=csv", "--all-runs", runs}, {"--report", "--format", "csv", "--all-runs", runs}},
+      {{"--report", "--reference=" + name, "--", runs}, {"--report", "--reference", name, runs}},
+      {{"--report", "--reference", "-h", runs}, {"--report", "--reference=-h", runs}},
+  };
+  for (const auto& forms : same) {
+    std::string said[2];
+    for (int i : {0, 1}) {
+      o.arguments = forms[i];
+      r = run_program(dir, "", o);
+      said[i] = r.out + r.err + std::to_string(r.exit_status);
+    }
+    EXPECT_EQ(said[0], said[1]) << forms[0][1];
+  }
+
   // Anything else is an error that starts nothing.
   const std::filesystem::path folder = dir / "folder";
   std::filesystem::create_directory(folder);
@@ -371,6 +394,13 @@ TEST(Pibench, CommandLine) {
       {{"--log", "Tarnoval.Dat"}, "the run log 'Tarnoval.Dat' is Tarnoval.Dat: give the log a file of its own"},
       {{"--log", "./PI.OUT"}, "the run log './PI.OUT' is PI.OUT: give the log a file of its own"},
       {{"--log", "folder/../PI.Tst"}, "the run log 'folder/../PI.Tst' is PI.Tst: give the log a file of its own"},
+      {{"--digits="}, "--digits needs a whole number from 4 to 64000, not ''"},
+      {{"--runs=0"}, "--runs needs a whole number from 1 to 1000, not '0'"},
+      {{"--report", "--wide=1"}, "--wide takes no value"},
+      {{"--version=1"}, "--version takes no value"},
+      {{"--wide=1"}, "unknown option '--wide=1'"},
+      {{"--", "64000"}, "unexpected argument '64000'"},
+      {{"--report", "--", "--wide"}, "cannot read '--wide'"},
   };
   for (const Case& c : cases) {
     o.arguments = c.arguments;
@@ -385,6 +415,33 @@ TEST(Pibench, CommandLine) {
   }
   std::filesystem::remove(folder);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// An option added to the parsers' lists must be named in --help, the
+// manual's entries and the reference, as a word of its own.
+TEST(Pibench, EveryOptionIsDocumented) {
+  const std::string help = run_program(ScratchDir(), "", {.arguments = {"--help"}}).out;
+  std::ifstream manual(PIBENCH_SOURCE_DIR "/man/pibench.1"), reference(PIBENCH_SOURCE_DIR "/docs/reference.md");
+  std::string entries, line, docs((std::istreambuf_iterator<char>(reference)), std::istreambuf_iterator<char>());
+  for (bool entry = false; std::getline(manual, line); entry = line == ".TP") entries += entry ? line + "\n" : "";
+  const auto names = [](const std::string& text, const std::string& word) {
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) {
+      const char before = at == 0 ? ' ' : text[at - 1], after = (text + ' ')[at + word.size()];
+      if (before != '-' && std::string("-\\_").find(after) == std::string::npos &&
+          std::isalnum(static_cast<unsigned char>(after)) == 0)
+        return true;
+    }
+    return false;
+  };
+  std::vector<std::string> options = {"-h", "-V", "--"};
+  using List = std::span<const runtime::Option>;
+  for (const List list : {List(driver::kCommands), List(driver::kRunOptions), List(report::kReportOptions)})
+    for (const runtime::Option& o : list) options.emplace_back(o.name);
+  for (const std::string& option : options) {
+    std::string roff;
+    for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(names(help, option) && names(entries, roff) && names(docs, "`" + option)) << option;
+  }
 }
 
 TEST(Pibench, RefusedAnswersAskAgain) {

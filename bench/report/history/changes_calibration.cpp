@@ -1,7 +1,7 @@
 // The thresholds of the change search, and the proof of what it finds.
 //
 //   changes_calibration thresholds  the table of report/changes_thresholds.inc
-//   changes_calibration proof       false alarms and power, as the README gives them
+//   changes_calibration proof       false alarms and power, as docs/methods.md gives them
 //
 // A series' threshold is steady + (drifting - steady) * phi / kMaxPhi, for its
 // estimated correlation of neighbours phi. `steady` is the largest (1 -

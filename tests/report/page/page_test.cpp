@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "report/formats/formats.hpp"
-#include "report/verdict/summary.hpp"
 #include "report/page/svg_parts.hpp"
+#include "report/verdict/summary.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "report/verdict/summary.hpp"
 #include "report/statistics/uncertainty.hpp"
+#include "report/verdict/summary.hpp"
 
 namespace {
 

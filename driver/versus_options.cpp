@@ -1,0 +1,78 @@
+#include "driver/versus_options.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+#include "driver/options.hpp"
+#include "runtime/stop.hpp"
+#include "runtime/text.hpp"
+
+namespace driver {
+
+namespace {
+
+constexpr int kPairsUntilDecided = 100;  // the cap of --until without --runs
+
+[[noreturn]] void usage_error(const std::string& problem) {
+  runtime::exit_with_error("pibench: " + runtime::displayable(problem) + " (see pibench --help)");
+}
+
+}  // namespace
+
+bool asks_versus(const std::vector<std::string>& arguments) {
+  return std::ranges::any_of(arguments,
+                             [](const std::string& a) { return a == "--versus" || a == "--design" || a == "--until"; });
+}
+
+const char* design_name(Design design) { return design == Design::kDuet ? "duet" : "alternate"; }
+
+VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
+  VersusOptions versus;
+  std::vector<std::string> rest;
+  bool given = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option != "--versus" && option != "--design" && option != "--until") {
+      rest.push_back(option);
+      if (option.starts_with("--") && i + 1 < arguments.size()) rest.push_back(arguments[++i]);
+      continue;
+    }
+    if (i + 1 == arguments.size()) usage_error(option + " needs a value");
+    const std::string& value = arguments[++i];
+    if (option == "--versus") {
+      if (given) usage_error("--versus is given twice");
+      given = true;
+      versus.command = value;
+      std::istringstream words(value);
+      for (std::string word; words >> word;) versus.words.push_back(word);
+      if (versus.words.empty()) usage_error("--versus needs a command");
+    } else if (option == "--design") {
+      if (versus.design) usage_error("--design is given twice");
+      if (value != "duet" && value != "alternate")
+        usage_error("--design needs 'duet' or 'alternate', not '" + value + "'");
+      versus.design = value == "duet" ? Design::kDuet : Design::kAlternate;
+    } else {
+      if (versus.until) usage_error("--until is given twice");
+      char* end = nullptr;
+      const double percent = std::strtod(value.c_str(), &end);
+      const bool number = !value.empty() && end == value.c_str() + value.size() &&
+                          value.find_first_not_of("0123456789.") == std::string::npos;
+      if (!number || !(percent > 0 && percent <= 50)) {
+        usage_error("--until needs a percentage above 0 and at most 50, not '" + value + "'");
+      }
+      versus.until = percent / 100;
+    }
+  }
+  const BenchmarkOptions options = parse_benchmark_options(rest);
+  if (options.copies || options.batches || options.pause)
+    usage_error("--copies, --batches and --pause do not go with --versus");
+  if (!given) usage_error("--design and --until go with --versus");
+  versus.digits = options.digits.value_or(versus.digits);
+  versus.pairs = options.runs.value_or(versus.until ? kPairsUntilDecided : versus.pairs);
+  versus.warmup = options.warmup.value_or(versus.warmup);
+  versus.log = options.log;
+  return versus;
+}
+
+}  // namespace driver
