@@ -307,13 +307,13 @@ TEST(Pibench, ReportInEveryFormat) {
       {{"--wide"}, "machine      digits    runs   batches      median", "1 other line skipped.\n"},
       {{"--format", "markdown", "pi.dat", "Tarnoval.Dat"},
        "| machine | digits |",
-       "| Pi \\<4\\> |  | 1\\* | 1 | 81920 | 81920 | 81920 | 0.0% | 0.167 | needs 6 runs | needs 2+2 batches | one "
-       "batch: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
+       "| Pi \\<4\\> |  | 1\\* | 1 | 81920 | 81920 | 81920 | 0.0% | 0.167 | needs 6 runs | needs 4+4 batches | too few "
+       "batches: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
       {{"--format", "csv", "--reference", "Pi <4>", "Tarnoval.Dat", "pi.dat"},
        "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
        "relative_high,verdict,basis,disturbed,copies,scaling,left_out\n\"VM, 2 "
        "cores\",,3,1,491520,491520,409600,0.1667,"
-       "6.0000,,,,,one batch: measure again later for a verdict,1 vs 1 batch,0,1,,0\n",
+       "6.0000,,,,,too few batches: measure again later for a verdict,1 vs 1 batch,0,1,,0\n",
        "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0\n"},
       {{"--format", "json", "Tarnoval.Dat", "pi.dat"},
        "{\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
