@@ -24,7 +24,7 @@ constexpr double kMixture = 0.5;  // the spread of effects mixed over: tightest 
 constexpr int kLeastAnytimeValues = 4;
 // Below this many batches a side's drift is not estimated but held at the
 // most modelled (kMaxPhi): a few batches cannot tell drift from none.
-constexpr int kDriftBatches = 10;
+constexpr int kDriftBatches = 30;
 
 // How a series leans on itself: a host's pace drifts from batch to batch
 // (kDrifting); the log-ratios of two sides measured together do not
