@@ -26,8 +26,9 @@ TEST(Uncertainty, AnytimeWidthAgainstSciPy) {
                                                    {8, 1.463333}, {10, 1.223793}, {20, 0.786025}};
   for (const auto& [n, half] : kReference) EXPECT_NEAR(report::anytime_width(n) / half, 1, 2e-4) << n;
   EXPECT_TRUE(std::isinf(report::anytime_width(3)));
-  EXPECT_FALSE(report::batch_ratio({{1, 2, 3, 4, 5, 6}}, {{1}, {2}}));  // one batch
-  const std::optional<report::BatchRatio> same = report::batch_ratio({{7, 7}, {7}}, {{7}, {7, 7, 7}});
+  EXPECT_FALSE(report::batch_ratio({{1}, {2}, {3}}, {{1}, {2}, {3}}));  // three batches
+  const std::optional<report::BatchRatio> same =
+      report::batch_ratio({{7, 7}, {7}, {7}, {7}}, {{7}, {7, 7, 7}, {7}, {7}});
   ASSERT_TRUE(same);  // every figure equal: no difference, and no width
   EXPECT_EQ(same->interval.low, 1);
   EXPECT_EQ(same->interval.high, 1);
