@@ -12,6 +12,8 @@ namespace report {
 
 namespace {
 
+constexpr const char* kRule = "anytime-95";
+
 using Json = nlohmann::ordered_json;
 
 std::string digits_text(const MachineSummary& m) { return m.digits > 0 ? std::to_string(m.digits) : ""; }
@@ -38,7 +40,7 @@ std::string figure_cell(const MachineSummary& m, double figure) { return m.runs 
 Json figure_json(const MachineSummary& m, double figure) { return m.runs > 0 ? Json(figure) : Json(nullptr); }
 
 std::string relative_ci_text(const MachineSummary& m) {
-  if (!m.ratio) return m.verdict == Verdict::kOneBatch ? "needs 2+2 batches" : "";
+  if (!m.ratio) return m.verdict == Verdict::kOneBatch ? "needs 4+4 batches" : "";
   const int decimals = interval_decimals(m.ratio->interval, 3);
   return short_fixed(m.ratio->ratio, 3) + " (" + short_fixed(m.ratio->interval.low, decimals) + "-" +
          short_fixed(m.ratio->interval.high, decimals) + ")";
@@ -218,6 +220,9 @@ constexpr Column kColumns[] = {
     {"changes", nullptr, 0, nullptr, changes_count, changes_json},
     {"newest_change", nullptr, 0, nullptr, newest_change, nullptr},
     {"disturbance", nullptr, 0, nullptr, nullptr, disturbance_json},
+    // The rule of the relative interval: 95 % at every look.
+    {"rule", nullptr, 0, nullptr, [](const MachineSummary& m) { return std::string(m.ratio ? kRule : ""); },
+     [](const MachineSummary& m) { return m.ratio ? Json(kRule) : Json(nullptr); }},
 };
 
 }  // namespace

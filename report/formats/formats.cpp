@@ -31,8 +31,10 @@ std::string copies_text() {
 
 std::string batches_text() {
   return "95 %: the median's interval by order statistics (from 6 runs). Relative: the geometric mean "
-         "of each batch's median over the reference's; its interval is Welch's t on their logarithms "
-         "(from 2 batches a side). The runs of one batch share the host's pace of the moment, so only "
+         "of each batch's median over the reference's (by default the middle row). The verdict allows "
+         "for looking again: its interval holds at 95 % however often the report is run as batches are "
+         "added (a confidence sequence over batches, from 4 a side, allowing for the host's drift), so "
+         "it starts wider. The runs of one batch share the host's pace of the moment, so only "
          "batches measured at other times show how that pace drifts. A lasting drift looks like "
          "another machine: spread the batches in time (--pause) or over the day.\n";
 }

@@ -25,8 +25,9 @@ void write_comparison_chart(const Report& r, const Sink& out) {
   }
   const auto x = [&](double ratio) { return std::clamp(0.5 + std::log(ratio) / half / 2, 0.0, 1.0); };
   out(chart_start("comparison", "The machines compared",
-                  "Each machine against the reference, on a log scale. Bar: the ratio's 95 % interval; grey band: "
-                  "within 1 %; a hollow dot: one batch, no interval."));
+                  "Each machine against the reference, on a log scale. Bar: the ratio's 95 % interval, which "
+                  "holds however often the report is run again (anytime-95); grey band: within 1 %; a hollow "
+                  "dot: fewer than 4 batches a side, no interval."));
   const std::string band = "<rect class=\"band\" x=\"" + percent(x(0.99)) + "\" y=\"0\" width=\"" +
                            percent(x(1.01) - x(0.99)) + "\" height=\"100%\" fill=\"" + colour::kBand +
                            "\"/><line x1=\"50%\" y1=\"0\" x2=\"50%\" y2=\"100%\" stroke=\"black\"/>";

@@ -1,31 +1,60 @@
 #include "report/statistics/sequential.hpp"
 
 #include <cmath>
+#include <limits>
 #include <numeric>
+#include <vector>
+
+#include "report/statistics/drift.hpp"
 
 namespace report {
 
-// A first, fixed-sample stand-in for the time-uniform rule: a t interval of
-// the mean. To be replaced by the rule that holds over every look.
-
 namespace {
 
-double mean_of(std::span<const double> v) { return std::accumulate(v.begin(), v.end(), 0.0) / v.size(); }
+constexpr double kAlpha = 0.05;
+constexpr int kMostValues = 100000000;
 
-double variance_of(std::span<const double> v, double mean) {
+double mean_of(std::span<const double> v) {
+  return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+}
+
+double deviation_of(std::span<const double> v, double mean) {
   double s = 0;
-  for (double x : v) s += (x - mean) * (x - mean);
-  return s / (v.size() - 1);
+  for (const double x : v) s += (x - mean) * (x - mean);
+  return std::sqrt(s / static_cast<double>(v.size() - 1));
 }
 
 }  // namespace
 
-std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence) {
-  if (values.size() < 2) return std::nullopt;
-  const double m = mean_of(values), sd = std::sqrt(variance_of(values, m));
-  if (!(sd > 0)) return std::nullopt;
-  const double half = student_t_quantile(0.975, values.size() - 1.0) * sd / std::sqrt(double(values.size()));
-  return AnytimeMean{m, {m - half, m + half}, static_cast<int>(values.size()), sd};
+double anytime_width(int count) {
+  // The mixture at mean mu is sqrt(rho / (n + rho)) (1 - S^2 / ((n + rho) Q))^(-n/2),
+  // S = n (mean - mu), Q the sum of squares about mu; it stays below 1 / alpha
+  // while S^2 < c (n + rho) Q, c = 1 - (alpha^2 rho / (n + rho))^(1/n).
+  const double n = count, rho = kMixture;
+  if (count < 2) return std::numeric_limits<double>::infinity();
+  const double c = -std::expm1(std::log(kAlpha * kAlpha * rho / (n + rho)) / n);
+  const double room = n - c * (n + rho);
+  if (!(room > 0)) return std::numeric_limits<double>::infinity();
+  return std::sqrt(c * (n + rho) * (n - 1) / (n * room));
+}
+
+double drift_factor(std::span<const double> logs) {
+  double phi = kMaxPhi;
+  if (logs.size() >= static_cast<std::size_t>(kDriftBatches)) {
+    phi = estimate_noise(std::vector<double>(logs.begin(), logs.end())).phi;
+  }
+  return std::sqrt((1 + phi) / (1 - phi));
+}
+
+std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence) {
+  if (values.size() < static_cast<std::size_t>(kLeastAnytimeValues)) return std::nullopt;
+  const double m = mean_of(values);
+  double deviation = deviation_of(values, m);
+  if (!(deviation > 0)) return std::nullopt;
+  if (dependence == Dependence::kDrifting) deviation *= drift_factor(values);
+  const int n = static_cast<int>(values.size());
+  const double half = anytime_width(n) * deviation;
+  return AnytimeMean{m, {m - half, m + half}, n, deviation};
 }
 
 std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::span<const double> b,
@@ -38,9 +67,22 @@ std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::sp
 }
 
 int values_to_reach(const AnytimeMean& e, double half_width) {
-  const double now = (e.interval.high - e.interval.low) / 2;
-  if (now <= half_width) return e.count;
-  return static_cast<int>(std::ceil(e.count * (now / half_width) * (now / half_width)));
+  // The half-width at n values a side, the deviation as now; it narrows
+  // as n grows from kLeastAnytimeValues, so the first n that reaches it is
+  // found by doubling and halving.
+  const auto half_at = [&](int n) { return anytime_width(n) * e.deviation; };
+  if (half_at(e.count) <= half_width) return e.count;
+  int low = e.count, high = e.count;
+  while (half_at(high) > half_width) {
+    if (high >= kMostValues) return kMostValues;
+    low = high;
+    high = std::min(kMostValues, high * 2);
+  }
+  while (high - low > 1) {
+    const int mid = low + (high - low) / 2;
+    (half_at(mid) > half_width ? low : high) = mid;
+  }
+  return high;
 }
 
 }  // namespace report

@@ -3,6 +3,15 @@
 // logarithms of a machine's batch medians, or the log-ratios of pairs) may
 // be summarised again after each new value, any number of times, and the
 // 95 % still holds over all the looks together.
+//
+// The rule is the confidence sequence of a normal mean of unknown variance
+// from Lai's scale-invariant mixture (Lai, "On confidence sequences", Annals
+// of Statistics 1976; Wang and Ramdas, "Anytime-valid t-tests and confidence
+// sequences for Gaussian means with unknown variance", 2023): the mixture
+// over effects of N(0, 1 / kMixture) deviations is a test martingale, and
+// by Ville's inequality it reaches 1 / 0.05 at any look with at most 5 %.
+// A host's drift between batches is allowed for by the long-run deviation
+// of an AR(1) process (drift.hpp) in place of the deviation of one value.
 #include <optional>
 #include <span>
 
@@ -10,8 +19,15 @@
 
 namespace report {
 
-// How the values lean on each other: a host's pace drifts from batch to
-// batch (kDrifting); the log-ratios of two sides measured together do not
+constexpr double kMixture = 0.5;  // the spread of effects mixed over: tightest near 10 values
+// Below this many values the interval has no bound.
+constexpr int kLeastAnytimeValues = 4;
+// Below this many batches a side's drift is not estimated but held at the
+// most modelled (kMaxPhi): a few batches cannot tell drift from none.
+constexpr int kDriftBatches = 30;
+
+// How a series leans on itself: a host's pace drifts from batch to batch
+// (kDrifting); the log-ratios of two sides measured together do not
 // (kIndependent).
 enum class Dependence : unsigned char { kDrifting, kIndependent };
 
@@ -23,11 +39,21 @@ struct AnytimeMean {
   double deviation;  // the long-run deviation of one value that the interval used
 };
 
-// nullopt below 2 values or with no variation.
+// The half-width of the interval of the mean of `count` values whose
+// deviation (estimated from them) is 1; infinity below kLeastAnytimeValues.
+double anytime_width(int count);
+
+// The factor by which drift widens the deviation of the mean of values in
+// time order: sqrt((1 + phi) / (1 - phi)), phi held at kMaxPhi below
+// kDriftBatches values and estimated (estimate_noise) from them.
+double drift_factor(std::span<const double> logs);
+
+// nullopt below kLeastAnytimeValues values or with no variation.
 std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence);
 
 // The difference of two sides' means, a minus b, each side's values in time
-// order.
+// order: the half-widths of the two means, each at 95 %, added in
+// quadrature.
 std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::span<const double> b,
                                               Dependence dependence);
 

@@ -10,7 +10,12 @@
 #include <numeric>
 #include <utility>
 
+#include "report/statistics/sequential.hpp"
+
 namespace report {
+
+static_assert(kMinBatchesForVerdict == kLeastAnytimeValues,
+              "a verdict from the fewest batches that bound its interval");
 
 namespace {
 
@@ -242,7 +247,9 @@ std::optional<BatchRatio> batch_ratio(const Batches& row, const Batches& referen
   const double degrees = precise ? welch_degrees(a, b, m, n) : std::min(m, n) - 1;
   const double difference = mean(x.centre) - mean(y.centre);
   const auto [down, up] = rounding_share(x, y);
-  const double half = student_t_quantile(1 - kAlpha / 2, degrees) * std::sqrt(a + b);
+  // Each side's mean within its interval at every look, drift allowed for.
+  const double half = std::hypot(anytime_width(static_cast<int>(m)) * drift_factor(x.centre) * std::sqrt(a * m),
+                                 anytime_width(static_cast<int>(n)) * drift_factor(y.centre) * std::sqrt(b * n));
   return BatchRatio{
       std::exp(difference), {std::exp(difference - down - half), std::exp(difference + up + half)}, degrees};
 }
@@ -282,14 +289,18 @@ std::optional<Plan> plan_to_resolve(double difference, const Batches& row, const
   if (batch_level > 0) {
     per_batch = static_cast<int>(std::clamp(std::ceil(std::sqrt(run_level / batch_level)), 1.0, 1.0 * kMaxPlannedRuns));
   }
-  const double variance = batch_level + run_level / per_batch;
+  // Drift between batches widens the mean of many as much as the more
+  // drifting side's estimate says.
+  const double drift = std::max(drift_factor(log_medians(row)), drift_factor(log_medians(reference)));
+  const double variance = (batch_level + run_level / per_batch) * drift * drift;
   const auto [down, up] = rounding_share(side_of(row, row_timing), side_of(reference, reference_timing));
   const double target = std::log1p(difference) - std::max(down, up);
   if (target <= 0) return std::nullopt;
   const bool precise = row_timing == Timing::kPrecise && reference_timing == Timing::kPrecise;
   for (int b = kMinBatchesForVerdict; b < kMaxPlannedBatches; b += std::max(1, b / 16)) {
+    // The interval that holds at every look, and the power of one look at b.
     const double degrees = precise ? 2.0 * b - 2 : b - 1;
-    const double t = student_t_quantile(1 - kAlpha / 2, degrees) + student_t_quantile(kPower, degrees);
+    const double t = anytime_width(b) * std::sqrt(static_cast<double>(b)) + student_t_quantile(kPower, degrees);
     if (t * t * 2 * variance / b <= target * target) return Plan{b, per_batch};
   }
   return Plan{kMaxPlannedBatches, per_batch};

@@ -9,7 +9,7 @@
 namespace report {
 
 constexpr int kMinRunsForMedianInterval = 6;
-constexpr int kMinBatchesForVerdict = 2;  // a side
+constexpr int kMinBatchesForVerdict = 4;  // a side: fewer leave the interval unbounded
 
 struct Interval {
   double low, high;
@@ -37,20 +37,21 @@ using Batches = std::vector<std::vector<double>>;
 
 // The ratio of a machine to the reference, from the logarithms of each
 // batch's median: the ratio of their means (geometric means of the
-// medians), and Welch's t interval of the difference of the means. The
-// batch, a stretch of time, is the unit of evidence: runs within one share
-// the host's pace of the moment, so only batches show how that pace drifts
+// medians), and the interval of the difference of the means that holds at
+// every look, each side's drift allowed for (sequential.hpp). The batch, a
+// stretch of time, is the unit of evidence: runs within one share the
+// host's pace of the moment, so only batches show how that pace drifts
 // (Kalibera and Jones, "Rigorous benchmarking in reasonable time", 2013).
 struct BatchRatio {
   double ratio;
   Interval interval;  // as ratios
   double degrees;     // Welch-Satterthwaite degrees of freedom
 };
-// nullopt below 2 batches a side. A side timed in whole seconds makes it
-// the widest interval that Welch's would be for any figures within their
+// nullopt below 4 batches a side. A side timed in whole seconds makes it
+// the widest interval that the rule would give for any figures within their
 // bounds (whole_second_bounds): the difference of the means moved by the
 // bounds of the batches' medians, the spread of each side bounded by the
-// farthest ends from its middle, at the fewest degrees Welch's can have.
+// farthest ends from its middle.
 std::optional<BatchRatio> batch_ratio(const Batches& row, const Batches& reference,
                                       Timing row_timing = Timing::kPrecise, Timing reference_timing = Timing::kPrecise);
 
@@ -80,8 +81,9 @@ double log_median_deviation(const Batches& batches);
 // What would resolve a difference of `difference` (0.01 for 1 %) between
 // two machines as noisy as these at both levels: the batches a side and the
 // runs in each that cost least (Kalibera and Jones's optimal repetition
-// count, a warm-up run costing a batch one run more), with 5 % two-sided
-// and 80 % power from the t distribution. Both sides need 2 batches. The
+// count, a warm-up run costing a batch one run more), for the interval that
+// holds at every look, with 80 % power at that look and the more drifting
+// side's drift allowed for. Both sides need 4 batches. The
 // variance between batches is never taken below that of a batch's median
 // from its runs: fewer batches cannot tell a smaller one from none. The
 // bounds of whole-second figures take their share of the difference;

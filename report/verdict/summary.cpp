@@ -106,6 +106,18 @@ std::vector<MarkedBatch> marked_batches(const Figures& figures) {
   return marked;
 }
 
+// Each group's middle row with figures (by digits and copies), in the
+// fastest-first order: of an even count, the faster of the middle two.
+std::map<std::pair<int, int>, const MachineSummary*> middle_rows(const std::deque<MachineSummary>& machines) {
+  std::map<std::pair<int, int>, std::vector<const MachineSummary*>> groups;
+  for (const MachineSummary& m : machines) {
+    if (m.runs > 0) groups[{m.digits, m.copies}].push_back(&m);
+  }
+  std::map<std::pair<int, int>, const MachineSummary*> middles;
+  for (const auto& [group, rows] : groups) middles.emplace(group, rows[(rows.size() - 1) / 2]);
+  return middles;
+}
+
 }  // namespace
 
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference) {
@@ -170,6 +182,10 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     if (batches.size() == 1) m.first_start = batches.front().start;
   }
   fastest_first(report.machines);
+  // Unnamed, each group's reference is its middle row: the fastest, chosen
+  // after the figures are seen, would make noise pick it and every other
+  // row look slower.
+  const std::map<std::pair<int, int>, const MachineSummary*> middles = middle_rows(report.machines);
   const std::string wanted = reference ? runtime::displayable(*reference) : "";
   const auto named = std::find_if(report.machines.begin(), report.machines.end(), [&](const MachineSummary& m) {
     return m.runs > 0 && (!reference || m.machine == wanted);
@@ -178,7 +194,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     if (reference) return std::nullopt;
     return report;
   }
-  report.reference = named->machine;
+  report.reference = reference ? named->machine : middles.at({named->digits, named->copies})->machine;
   // The reference's row at each digit count and number of copies, since
   // only figures of the same kind compare, and each machine's at one copy
   // by digits.
@@ -193,13 +209,15 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
   std::map<std::pair<std::string, int>, double> single;
   for (const MachineSummary& m : report.machines) {
     if (m.runs == 0) continue;
-    if (m.machine == report.reference) bases.try_emplace({m.digits, m.copies}, Base{&m, m.centre});
+    const bool base = reference ? m.machine == report.reference : middles.at({m.digits, m.copies}) == &m;
+    if (base) bases.try_emplace({m.digits, m.copies}, Base{&m, m.centre});
     if (copies && m.copies == 1) single.try_emplace({m.machine, m.digits}, m.median);
   }
-  // A group where the reference machine has no row has its fastest.
-  for (const MachineSummary& m : report.machines) {
-    if (m.runs == 0 || !bases.try_emplace({m.digits, m.copies}, Base{&m, m.centre}).second) continue;
-    report.group_references.try_emplace({m.digits, m.copies}, m.machine);
+  // A group where the reference machine has no row has its middle row.
+  for (const auto& [group, middle] : middles) {
+    if (bases.try_emplace(group, Base{middle, middle->centre}).second) {
+      report.group_references.try_emplace(group, middle->machine);
+    }
   }
   for (MachineSummary& m : report.machines) {
     if (m.runs == 0) continue;

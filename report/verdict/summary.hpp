@@ -98,7 +98,7 @@ struct Report {
   // grows as the rows it is made from are given back.
   std::deque<MachineSummary> machines;
   // The reference of each group of comparable rows (by digits and copies)
-  // where the reference machine has no row: the group's fastest.
+  // where the reference machine has no row: the group's middle row.
   std::map<std::pair<int, int>, std::string> group_references;
   std::int64_t long_lines = 0;         // of the skipped, those too long to read
   std::int64_t repeated_lines = 0;     // runs read before, dropped
@@ -114,10 +114,11 @@ std::vector<std::size_t> outliers(const std::vector<double>& figures);
 double finite_ratio(double a, double b);
 
 // The summaries of `runs` (taken apart as it goes), each relative to the
-// row of the machine named `reference` (the fastest row's when there is
-// none) at as many copies and digits, the fastest of its rows there, or
-// where it has none to the fastest row there, with its intervals and its
-// verdict against that row. A row whose runs were all left out is kept,
+// row of the machine named `reference` at as many copies and digits, the
+// fastest of its rows there, or where it has none (or none is named) to the
+// middle row there by median, with its intervals and its verdict against
+// that row: a reference noise does not choose. Each verdict holds at 95 %
+// over every look, a row at a time. A row whose runs were all left out is kept,
 // without figures, and is never a reference. nullopt when no row with
 // figures is that machine.
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference);

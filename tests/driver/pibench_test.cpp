@@ -318,8 +318,8 @@ TEST(Pibench, ReportInEveryFormat) {
       {{"--wide"}, "machine      digits    runs   batches      median", "1 other line skipped.\n"},
       {{"--format", "markdown", "pi.dat", "Tarnoval.Dat"},
        "| machine | digits |",
-       "| Pi \\<4\\> |  | 1\\* | 1 | 81920 | 81920 | 81920 | 0.0% | 0.167 | needs 6 runs | needs 2+2 batches | one "
-       "batch: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
+       "| Pi \\<4\\> |  | 1\\* | 1 | 81920 | 81920 | 81920 | 0.0% | 0.167 | needs 6 runs | needs 4+4 batches | too few "
+       "batches: measure again later for a verdict | 1 vs 1 batch | 0 | 1 |  |\n"},
       {{"--format", "csv", "--reference", "Pi <4>", "Tarnoval.Dat", "pi.dat"},
        "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
        "relative_high,verdict,basis,disturbed,copies,scaling,left_out,changes,newest_change,reference\n\"VM, 2 "

@@ -488,17 +488,17 @@ TEST(Report, TheNarrowTableInAFewWords) {
   const auto batches = [&](const std::string& machine, std::initializer_list<double> figures) {
     int b = 0;
     for (const double f : figures) {
-      const std::string id = machine + std::to_string(b++ / 2);
+      const std::string id = machine + std::to_string(b++);
       runs.add(report::Run{machine, 64000, f, true, {}, std::nullopt, 1, id});
     }
   };
   batches("fast", {456301, 456400, 455000, 457000, 456800, 455900});
   batches("slow", {410000, 411000, 409000, 412000, 410500, 409500});
   batches("same", {456000, 457100, 455200, 456600, 457000, 455500});
-  const std::optional<report::Report> r = report::summarise(runs, std::nullopt);
+  const std::optional<report::Report> r = report::summarise(runs, "fast");
   ASSERT_TRUE(r);
   const std::string text = report::render(*r, report::Format::kText);
-  EXPECT_NE(text.find("\nfast        6        3  456400"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nfast        6        6  456400"), std::string::npos) << text;
   EXPECT_NE(text.find("  reference\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  slower -10.1 %\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  no difference\n"), std::string::npos) << text;

@@ -44,8 +44,8 @@ TEST(Page, EachVerdictInAFewWordsAndWhole) {
        {"<td class=\"reference\" title=\"reference\">reference</td>",
         "<td class=\"faster\" title=\"faster by 9.8 %\">faster +9.8 %</td>",
         "<td class=\"no-difference\" title=\"no difference found: ",
-        "<td class=\"one-batch\" title=\"one batch: measure again later for a verdict\">one batch</td>",
-        "<li>same: no difference found: ", "<li>single: one batch: measure again later"}) {
+        "<td class=\"one-batch\" title=\"too few batches: measure again later for a verdict\">few batches</td>",
+        "<li>same: no difference found: ", "<li>single: too few batches: measure again later"}) {
     EXPECT_EQ(count(page, cell), 1u) << cell << " in\n" << page;
   }
   EXPECT_EQ(count(page, "<li>"), 2u) << "only the verdicts that say more in full";

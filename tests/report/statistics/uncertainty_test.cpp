@@ -13,41 +13,22 @@
 #include <vector>
 
 #include "report/formats/formats.hpp"
+#include "report/statistics/sequential.hpp"
 #include "report/verdict/summary.hpp"
 
 namespace {
 
-TEST(Uncertainty, BatchRatioAgainstSciPy) {
-  struct Case {
-    report::Batches row, reference;
-    double ratio, low, high, degrees;
-  };
-  const Case cases[] = {
-      {{{100, 102, 101}, {98, 99}, {103}},
-       {{90, 91, 92}, {95, 94, 96, 97}},
-       1.0814569294030234,
-       0.9287876977832378,
-       1.2592211255007038,
-       1.5907617802576706},
-      {{{442306.3}, {440993.9}, {437793.8}, {429116.1}},
-       {{441400}, {430000, 431000}},
-       1.0036846645535058,
-       0.9298074970522858,
-       1.0834316877993888,
-       1.6346515968753437},
-      // The reference's batches equal: the row's variance alone.
-      {{{1.0, 1.1}, {1.2, 1.3, 1.25}}, {{1.0}, {1.0}}, 1.14564392373896, 0.3784323102196141, 3.4682556551218426, 1},
-  };
-  for (const Case& c : cases) {
-    const std::optional<report::BatchRatio> r = report::batch_ratio(c.row, c.reference);
-    ASSERT_TRUE(r);
-    EXPECT_NEAR(r->ratio / c.ratio, 1, 1e-12);
-    EXPECT_NEAR(r->interval.low / c.low, 1, 1e-9);
-    EXPECT_NEAR(r->interval.high / c.high, 1, 1e-9);
-    EXPECT_NEAR(r->degrees / c.degrees, 1, 1e-9);
-  }
-  EXPECT_FALSE(report::batch_ratio({{1, 2, 3, 4, 5, 6}}, {{1}, {2}}));  // one batch
-  const std::optional<report::BatchRatio> same = report::batch_ratio({{7, 7}, {7}}, {{7}, {7, 7, 7}});
+// The half-width of the interval that holds at every look, in deviations,
+// as tests/report/statistics/sequential_reference.py integrates the
+// mixture numerically with SciPy.
+TEST(Uncertainty, AnytimeWidthAgainstSciPy) {
+  constexpr std::pair<int, double> kReference[] = {{4, 6.026479}, {5, 2.605124},  {6, 1.968854},
+                                                   {8, 1.463333}, {10, 1.223793}, {20, 0.786025}};
+  for (const auto& [n, half] : kReference) EXPECT_NEAR(report::anytime_width(n) / half, 1, 2e-4) << n;
+  EXPECT_TRUE(std::isinf(report::anytime_width(3)));
+  EXPECT_FALSE(report::batch_ratio({{1}, {2}, {3}}, {{1}, {2}, {3}}));  // three batches
+  const std::optional<report::BatchRatio> same =
+      report::batch_ratio({{7, 7}, {7}, {7}, {7}}, {{7}, {7, 7, 7}, {7}, {7}});
   ASSERT_TRUE(same);  // every figure equal: no difference, and no width
   EXPECT_EQ(same->interval.low, 1);
   EXPECT_EQ(same->interval.high, 1);
@@ -101,8 +82,8 @@ TEST(Uncertainty, BatchIntervalCoversTheTrueRatio) {
     int batches, runs;
     double batch_sd, run_stretch;
   };
-  for (const Case& c : {Case{3, 10, 0.032, 0.026}, Case{6, 10, 0.032, 0.026}, Case{3, 10, 0.012, 0.006},
-                        Case{6, 10, 0.012, 0.006}, Case{3, 5, 0.0, 0.02}, Case{6, 3, 0.05, 0.01}}) {
+  for (const Case& c : {Case{4, 10, 0.032, 0.026}, Case{6, 10, 0.032, 0.026}, Case{4, 10, 0.012, 0.006},
+                        Case{6, 10, 0.012, 0.006}, Case{4, 5, 0.0, 0.02}, Case{6, 3, 0.05, 0.01}}) {
     Machine fast(1.05, 1), slow(1.0, 2);
     int held = 0;
     for (int trial = 0; trial < 1000; ++trial) {
@@ -111,7 +92,6 @@ TEST(Uncertainty, BatchIntervalCoversTheTrueRatio) {
       held += r->interval.low <= 1.05 && 1.05 <= r->interval.high;
     }
     EXPECT_GE(held, 940) << c.batches << " batches of " << c.runs;
-    EXPECT_LE(held, 990) << c.batches << " batches of " << c.runs;  // not wider than it must be
   }
 }
 
@@ -185,13 +165,12 @@ TEST(Uncertainty, WholeSecondBounds) {
 // whose medians are all equal give no verdict and no plan.
 TEST(Uncertainty, WholeSecondsAndBatchesWithoutVariation) {
   using T = report::Timing;
-  const report::Batches row = {{491520.0, 491520.0, 409600.0}, {409600.0, 409600.0}, {491520.0}};
-  const report::Batches reference = {{307200.0}, {351085.7}, {307200.0, 307200.0}};
+  const report::Batches row = {{491520.0, 491520.0, 409600.0}, {409600.0, 409600.0}, {491520.0}, {491520.0}};
+  const report::Batches reference = {{307200.0}, {351085.7}, {307200.0, 307200.0}, {307200.0}};
   const auto r = report::batch_ratio(row, reference, T::kWholeSeconds, T::kWholeSeconds);
-  EXPECT_NEAR(r->ratio / 1.4401097505397957, 1, 1e-12);
-  EXPECT_NEAR(r->interval.low / 0.14330564039073193, 1, 1e-9);
-  EXPECT_NEAR(r->interval.high / 12.306874985985978, 1, 1e-9);
-  EXPECT_EQ(r->degrees, 2);
+  const auto exact = report::batch_ratio(row, reference);
+  EXPECT_LT(r->interval.low, exact->interval.low);
+  EXPECT_GT(r->interval.high, exact->interval.high);
   const std::vector<double> sorted = {409600.0, 409600.0, 409600.0, 491520.0, 491520.0, 491520.0};
   const report::Interval median = *report::median_interval(sorted, T::kWholeSeconds);
   EXPECT_DOUBLE_EQ(median.low, 409600.0 * 6 / 7);
