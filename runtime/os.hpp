@@ -145,9 +145,10 @@ bool pin_thread(int cpu);
 std::vector<int> core_siblings(int cpu);
 
 // Another program run as a child: `words` (the first found on the PATH when
-// it has no slash) with no shell, in `directory`, reading the null device
-// and writing standard output and error to the file `output` there, pinned
-// to logical processor `cpu` when given, and ended when this process ends.
+// it has no slash; a relative path to a file here, from here) with no
+// shell, in `directory`, reading the null device and writing standard
+// output and error to the file `output` there, pinned to logical processor
+// `cpu` when given, and ended when this process ends.
 struct ChildCommand {
   std::vector<std::string> words;
   std::string directory;

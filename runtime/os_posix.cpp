@@ -442,6 +442,13 @@ namespace {
 Started start_child(const ChildCommand& command) {
   if (command.words.empty()) return {std::nullopt, "no command"};
   std::vector<std::string> words = command.words;
+  // The child starts in another directory: a relative path that names a file
+  // here (the program, or a prefix's argument) is taken from here.
+  for (std::string& word : words) {
+    std::error_code error;
+    if (word.find('/') != std::string::npos && word.front() != '/' && std::filesystem::exists(word, error))
+      word = std::filesystem::absolute(word, error).string();
+  }
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);

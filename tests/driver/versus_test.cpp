@@ -82,3 +82,12 @@ TEST(Versus, OtherSideFailingSkipsItsPair) {
 }
 
 }  // namespace
+
+TEST(Versus, RelativeCommandIsTakenFromTheCurrentDirectory) {
+  SKIP_WITHOUT_CHILDREN();
+  const ScratchDir dir;
+  std::filesystem::copy_file(target().program, dir / "old-pibench");
+  const Outcome r = versus(dir, "./old-pibench", {"--runs", "1", "--design", "alternate"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(log_lines(dir.read("v.jsonl")).size(), 2U);
+}
