@@ -14,6 +14,7 @@
 #include "driver/versus_options.hpp"
 #include "driver/versus_side.hpp"
 #include "report/formats/numbers.hpp"
+#include "report/statistics/sequential.hpp"
 #include "report/verdict/paired.hpp"
 #include "runtime/clock.hpp"
 #include "runtime/log_keys.hpp"
@@ -246,7 +247,8 @@ Outcome Session::run() {
     }
     summary += "\n";
   } else {
-    summary += "B/A: fewer than 2 pairs, no verdict\n";
+    summary += "B/A: no verdict: it needs " + std::to_string(report::kLeastAnytimeValues) +
+               " pairs counted that are not all alike\n";
   }
   runtime::console_write(summary);
   if (failed >= kFailuresInARow)

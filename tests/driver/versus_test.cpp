@@ -90,4 +90,5 @@ TEST(Versus, RelativeCommandIsTakenFromTheCurrentDirectory) {
   const Outcome r = versus(dir, "./old-pibench", {"--runs", "1", "--design", "alternate"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
   EXPECT_EQ(log_lines(dir.read("v.jsonl")).size(), 2U);
+  EXPECT_NE(r.out.find("no verdict: it needs 4 pairs"), std::string::npos) << r.out;
 }
