@@ -21,8 +21,7 @@ constexpr int kPairsUntilDecided = 100;  // the cap of --until without --runs
 }  // namespace
 
 bool asks_versus(const std::vector<std::string>& arguments) {
-  return std::ranges::any_of(arguments,
-                             [](const std::string& a) { return a == "--versus" || a == "--design"; });
+  return std::ranges::any_of(arguments, [](const std::string& a) { return a == "--versus" || a == "--design"; });
 }
 
 const char* design_name(Design design) { return design == Design::kDuet ? "duet" : "alternate"; }
