@@ -21,8 +21,7 @@ constexpr int kPairsUntilDecided = 100;  // the cap of --until without --batches
 }  // namespace
 
 bool asks_versus(const std::vector<std::string>& arguments) {
-  return std::ranges::any_of(arguments,
-                             [](const std::string& a) { return a == "--versus" || a == "--design" || a == "--until"; });
+  return std::ranges::any_of(arguments, [](const std::string& a) { return a == "--versus" || a == "--design"; });
 }
 
 const char* design_name(Design design) { return design == Design::kDuet ? "duet" : "alternate"; }
@@ -54,13 +53,7 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       versus.design = value == "duet" ? Design::kDuet : Design::kAlternate;
     } else {
       if (versus.until) usage_error("--until is given twice");
-      char* end = nullptr;
-      const double percent = std::strtod(value.c_str(), &end);
-      const bool number = !value.empty() && end == value.c_str() + value.size() &&
-                          value.find_first_not_of("0123456789.") == std::string::npos;
-      if (!number || !(percent > 0 && percent <= 50)) {
-        usage_error("--until needs a percentage above 0 and at most 50, not '" + value + "'");
-      }
+      const double percent = until_percent(value);
       versus.until = percent / 100;
     }
   }
@@ -70,7 +63,7 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
   // counts the pairs.
   if (options.batches && !versus.until) usage_error("--batches goes with --until: without it, --runs counts the pairs");
   if (options.runs && versus.until) usage_error("with --until, --batches is the cap of pairs, not --runs");
-  if (!given) usage_error("--design and --until go with --versus");
+  if (!given) usage_error("--design goes with --versus");
   versus.digits = options.digits.value_or(versus.digits);
   versus.pairs = versus.until ? options.batches.value_or(kPairsUntilDecided) : options.runs.value_or(versus.pairs);
   versus.warmup = options.warmup.value_or(versus.warmup);
