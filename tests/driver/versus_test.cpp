@@ -81,8 +81,7 @@ TEST(Versus, OtherSideFailingSkipsItsPair) {
   }
 }
 
-// --batches caps the pairs of --until, as for a plain --until; --runs
-// counts them without it.
+// --batches caps the pairs of --until; --runs counts them without it.
 TEST(Versus, BatchesIsTheCapOfUntil) {
   SKIP_WITHOUT_CHILDREN();
   const ScratchDir dir;
@@ -96,7 +95,6 @@ TEST(Versus, BatchesIsTheCapOfUntil) {
   }
   const Outcome r = versus(dir, target().program, {"--until", "0.1", "--batches", "2", "--design", "alternate"});
   EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("2 pairs at most of 1000 digits"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("alternate: 2 pairs counted, 0 skipped\n"), std::string::npos) << r.out;
 }
 

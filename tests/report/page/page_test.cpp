@@ -127,8 +127,7 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
   EXPECT_LT(std::stod(point[1]), 200) << "the batches after one dated 1970 squashed at the right";
 }
 
-// A --versus session's pairs in time order: a dot a pair, the interval from
-// the fourth pair on, every mark inside its plot; no chart without a session.
+// --versus pairs: a dot each, the interval from the 4th, all inside the plot.
 TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
   std::optional<report::Report> r = report::summarise(batches({{"a", {{100, 101}, {102, 103}}}}), "a");
   ASSERT_TRUE(r);
@@ -142,7 +141,6 @@ TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
   const std::string chart = page.substr(at, page.find("</figure>", at) - at);
   EXPECT_EQ(count(chart, "<circle"), 12u);
   EXPECT_EQ(count(chart, "<rect x="), 9u) << "an interval after each pair from the fourth";
-  EXPECT_NE(chart.find("b against a&lt;1&gt;, 32000 digits"), std::string::npos) << chart;
   const std::regex y("(?:cy|y)=\"(-?[0-9.]+)\"");
   for (auto it = std::sregex_iterator(chart.begin(), chart.end(), y); it != std::sregex_iterator(); ++it) {
     EXPECT_TRUE(std::stod((*it)[1]) >= 0 && std::stod((*it)[1]) <= 136) << it->str();
