@@ -9,7 +9,7 @@
 # labels of a plot on each other, and at 1280 the table whole on screen
 # with each verdict on one line, for these names of up to 50 characters,
 # for 300 machines and for one. The screenshots at both widths stay as the
-# test's artefacts.
+# test's artefacts. The page of a change holds a --versus session's pairs too.
 #   page_in_browser.sh PIBENCH CHROMIUM SCREENSHOT
 set -euo pipefail
 program=$1 chromium=$2 screenshot=$3
@@ -59,12 +59,21 @@ awk 'BEGIN {
       1 + int(b / 24), b % 24, (i && b >= 12 ? 405000 : 450000) + (b * 37 + r * 11 + i * 5) % 90 * 10
   }
 }' >"$dir/change.jsonl"
+# And a --versus session of 12 duet pairs, B about 3 % slower: its pairs chart.
+awk 'BEGIN {
+  for (p = 1; p <= 12; p++) for (s = 0; s < 2; s++) {
+    printf "{\"pibench\":\"1.1.0\",\"batch\":\"v%d%s\",\"run\":1,\"identifier\":\"bench box [%s]\",", p, s, s ? "B" : "A"
+    printf "\"digits\":32000,\"precise_figure\":%.1f,\"result\":\"correct\",\"disturbed\":[],", 300000 - s * (9000 + p % 3 * 600)
+    printf "\"versus\":{\"session\":\"s1\",\"pair\":%d,\"side\":\"%s\",\"design\":\"duet\"}}\n", p, s ? "B" : "A"
+  }
+}' >>"$dir/change.jsonl"
 "$program" --report --format html --reference 'reference box' "$dir/runs.jsonl" >"$dir/page.html"
 "$program" --report --format html "$dir/fleet.jsonl" >"$dir/fleet.html"
 "$program" --report --format html "$dir/one.jsonl" >"$dir/one.html"
 "$program" --report --format html --reference 'a machine whose name is as long as a record allowz' \
   "$dir/change.jsonl" >"$dir/change.html"
 grep -q 'batches since' "$dir/change.html" || { echo "page_in_browser: no change in the table's basis" >&2; exit 1; }
+grep -q 'id="pairs"' "$dir/change.html" || { echo "page_in_browser: no chart of the pairs" >&2; exit 1; }
 fail() { echo "page_in_browser: $1" >&2; exit 1; }
 run_chromium() {
   timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars --disable-background-networking \
