@@ -29,9 +29,9 @@ log() {  # machine figure...: a batch a figure
   done
 }
 {
-  log 'reference box' 450000 451000 452000 453000 454000 455000
-  log '<script>document.title=\"pwned\"</script>' 470000 471000 472000 473000 474000 475000
-  log 'slow & \"quoted\" <img src=x>' 400000 401000 402000 403000
+  log 'reference box' 450000 452000 449000 453000 451000 450500
+  log '<script>document.title=\"pwned\"</script>' 470000 473000 469500 472000 471000 474000
+  log 'slow & \"quoted\" <img src=x>' 400000 402500 399000 401000
   log 'same box' 450500 451500 452500 453500 454500
   log 'turned \u202eabout' 450000 451000 452000
   log 'a machine whose name is as long as a record allows' 300000.5 301000.25 302000.5 300100.5 300200.5 \
@@ -182,7 +182,7 @@ done
 bars=$(grep -o '<rect class="bar"' "$dir/dom.html" | wc -l)
 [ "$bars" -eq 6 ] || fail "$bars bars in the chart, not 6"
 intervals=$(grep -o 'class="interval"' "$dir/dom.html" | wc -l)
-[ "$intervals" -eq 5 ] || fail "$intervals intervals in the comparison, not one a machine compared"
+[ "$intervals" -eq 3 ] || fail "$intervals intervals in the comparison, not one a machine with 4 batches a side compared"
 grep -q '<div class="table">' "$dir/dom.html" || fail "the table has no box of its own to scroll in"
 grep -q 'class="median-ci"' "$dir/dom.html" || fail "no median interval drawn"
 ! grep -q -i -E '<script|<img|<b>bold' "$dir/dom.html" || fail "a name or a fact became markup"

@@ -33,16 +33,16 @@ report::Runs batches(const std::vector<std::pair<std::string, std::vector<std::v
 
 TEST(Page, EachVerdictInAFewWordsAndWhole) {
   const std::optional<report::Report> r =
-      report::summarise(batches({{"reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}}},
-                                 {"faster", {{110, 111, 112}, {113, 114}, {112}}},
-                                 {"same", {{100.5, 101.5, 102.5}, {103.5, 104.5}}},
+      report::summarise(batches({{"reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}, {102, 103}}},
+                                 {"faster", {{150, 151, 152}, {153, 154}, {152}, {151}}},
+                                 {"same", {{100.5, 101.5, 102.5}, {103.5, 104.5}, {101.5}, {102}}},
                                  {"single", {{50, 60, 70, 80, 90, 100}}}}),
                         "reference");
   ASSERT_TRUE(r);
   const std::string page = report::render(*r, report::Format::kHtml);
   for (const char* cell :
        {"<td class=\"reference\" title=\"reference\">reference</td>",
-        "<td class=\"faster\" title=\"faster by 9.8 %\">faster +9.8 %</td>",
+        "<td class=\"faster\" title=\"faster by 48.5 %\">faster +48.5 %</td>",
         "<td class=\"no-difference\" title=\"no difference found: ",
         "<td class=\"one-batch\" title=\"too few batches: measure again later for a verdict\">few batches</td>",
         "<li>same: no difference found: ", "<li>single: too few batches: measure again later"}) {
