@@ -3,6 +3,7 @@
 // chart inside its plot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -124,6 +125,26 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
   std::smatch point;
   ASSERT_TRUE(std::regex_search(small, point, second));
   EXPECT_LT(std::stod(point[1]), 200) << "the batches after one dated 1970 squashed at the right";
+}
+
+// --versus pairs: a dot each, the interval from the 4th, all inside the plot.
+TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
+  std::optional<report::Report> r = report::summarise(batches({{"a", {{100, 101}, {102, 103}}}}), "a");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(report::render(*r, report::Format::kHtml).find("id=\"pairs\""), std::string::npos);
+  report::PairedRows p{{"a<1>", 32000, 1}, {"b", 32000, 1}, "duet", {}, std::nullopt};
+  for (int i = 0; i < 12; ++i) p.log_ratios.push_back(std::log(0.97) + (i % 3 - 1) * 0.004 + (i == 5 ? 0.2 : 0));
+  p.verdict = report::paired_verdict(p.log_ratios, 0.01);
+  r->paired.push_back(p);
+  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::size_t at = page.find("id=\"pairs\"");
+  const std::string chart = page.substr(at, page.find("</figure>", at) - at);
+  EXPECT_EQ(count(chart, "<circle"), 12u);
+  EXPECT_EQ(count(chart, "<rect x="), 9u) << "an interval after each pair from the fourth";
+  const std::regex y("(?:cy|y)=\"(-?[0-9.]+)\"");
+  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), y); it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(std::stod((*it)[1]) >= 0 && std::stod((*it)[1]) <= 136) << it->str();
+  }
 }
 
 }  // namespace
