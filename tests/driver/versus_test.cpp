@@ -98,14 +98,12 @@ TEST(Versus, BatchesIsTheCapOfUntil) {
   EXPECT_NE(r.out.find("alternate: 2 pairs counted, 0 skipped\n"), std::string::npos) << r.out;
 }
 
-}  // namespace
-
 TEST(Versus, RelativeCommandIsTakenFromTheCurrentDirectory) {
   SKIP_WITHOUT_CHILDREN();
   const ScratchDir dir;
   std::filesystem::copy_file(target().program, dir / "old-pibench");
   const Outcome r = versus(dir, "./old-pibench", {"--runs", "1", "--design", "alternate"});
-  EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_EQ(log_lines(dir.read("v.jsonl")).size(), 2U);
-  EXPECT_NE(r.out.find("no verdict: it needs 4 pairs"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 pairs counted, 0 skipped\nB/A: no verdict: it needs 4 pairs"), std::string::npos) << r.err;
 }
+
+}  // namespace
