@@ -64,6 +64,6 @@ constexpr DisturbanceKind kFrequencyDrop{"frequency", "frequency"};
 constexpr DisturbanceKind kSteal{"steal", "steal"};
 constexpr DisturbanceKind kUneven{"uneven", "uneven"};
 constexpr DisturbanceKind kCopiesUnequal{"copies_unequal", "copies unequal"};
-constexpr std::array kDisturbanceKinds{kCpuShare, kFrequencyDrop, kSteal, kUneven, kCopiesUnequal};
+inline constexpr std::array kDisturbanceKinds{kCpuShare, kFrequencyDrop, kSteal, kUneven, kCopiesUnequal};
 
 }  // namespace runtime::log_key
