@@ -32,8 +32,15 @@ int number_in(const std::string& option, const std::string& word, int low, int h
   return value;
 }
 
+constexpr int kMaxCopies = 1024;
+
+// A copy for each logical processor this process may run on.
+int all_copies() { return std::min(static_cast<int>(runtime::os::usable_cpus().size()), kMaxCopies); }
+
+}  // namespace
+
 // A percentage above 0 and at most 50, "2%" or "2" or "0.5".
-double percent_in(const std::string& word) {
+double until_percent(const std::string& word) {
   const std::string number = word.ends_with('%') ? word.substr(0, word.size() - 1) : word;
   double value = 0;
   const char* end = number.data() + number.size();
@@ -44,13 +51,6 @@ double percent_in(const std::string& word) {
   }
   return value;
 }
-
-constexpr int kMaxCopies = 1024;
-
-// A copy for each logical processor this process may run on.
-int all_copies() { return std::min(static_cast<int>(runtime::os::usable_cpus().size()), kMaxCopies); }
-
-}  // namespace
 
 BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& arguments) {
   BenchmarkOptions options;
@@ -91,7 +91,7 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     if (option == "--warmup") once(options.warmup, number_in(option, value, 0, 100));
     if (option == "--batches") once(options.batches, number_in(option, value, 1, 100));
     if (option == "--pause") once(options.pause, number_in(option, value, 0, 86400));
-    if (option == "--until") once(options.until, percent_in(value));
+    if (option == "--until") once(options.until, until_percent(value));
     if (option == "--against") once(options.against, value);
     if (option == "--reference") once(options.reference, value);
     if (option == "--copies")

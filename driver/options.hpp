@@ -38,4 +38,8 @@ struct BenchmarkOptions {
 // "--" ends the options: nothing may follow it.
 BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& arguments);
 
+// --until's value, a percentage above 0 and at most 50: "2%", "2" or "0.5";
+// ends with status 2 for anything else.
+double until_percent(const std::string& word);
+
 }  // namespace driver

@@ -12,7 +12,7 @@ namespace driver {
 
 namespace {
 
-constexpr int kPairsUntilDecided = 100;  // the cap of --until without --runs
+constexpr int kPairsUntilDecided = 100;  // the cap of --until without --batches
 
 [[noreturn]] void usage_error(const std::string& problem) {
   runtime::exit_with_error("pibench: " + runtime::displayable(problem) + " (see pibench --help)");
@@ -21,8 +21,7 @@ constexpr int kPairsUntilDecided = 100;  // the cap of --until without --runs
 }  // namespace
 
 bool asks_versus(const std::vector<std::string>& arguments) {
-  return std::ranges::any_of(arguments,
-                             [](const std::string& a) { return a == "--versus" || a == "--design" || a == "--until"; });
+  return std::ranges::any_of(arguments, [](const std::string& a) { return a == "--versus" || a == "--design"; });
 }
 
 const char* design_name(Design design) { return design == Design::kDuet ? "duet" : "alternate"; }
@@ -54,22 +53,19 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       versus.design = value == "duet" ? Design::kDuet : Design::kAlternate;
     } else {
       if (versus.until) usage_error("--until is given twice");
-      char* end = nullptr;
-      const double percent = std::strtod(value.c_str(), &end);
-      const bool number = !value.empty() && end == value.c_str() + value.size() &&
-                          value.find_first_not_of("0123456789.") == std::string::npos;
-      if (!number || !(percent > 0 && percent <= 50)) {
-        usage_error("--until needs a percentage above 0 and at most 50, not '" + value + "'");
-      }
+      const double percent = until_percent(value);
       versus.until = percent / 100;
     }
   }
   const BenchmarkOptions options = parse_benchmark_options(rest);
-  if (options.copies || options.batches || options.pause)
-    usage_error("--copies, --batches and --pause do not go with --versus");
-  if (!given) usage_error("--design and --until go with --versus");
+  if (options.copies || options.pause) usage_error("--copies and --pause do not go with --versus");
+  // As for a plain --until: --batches is the cap; without --until, --runs
+  // counts the pairs.
+  if (options.batches && !versus.until) usage_error("--batches goes with --until: without it, --runs counts the pairs");
+  if (options.runs && versus.until) usage_error("with --until, --batches is the cap of pairs, not --runs");
+  if (!given) usage_error("--design goes with --versus");
   versus.digits = options.digits.value_or(versus.digits);
-  versus.pairs = options.runs.value_or(versus.until ? kPairsUntilDecided : versus.pairs);
+  versus.pairs = versus.until ? options.batches.value_or(kPairsUntilDecided) : options.runs.value_or(versus.pairs);
   versus.warmup = options.warmup.value_or(versus.warmup);
   versus.log = options.log;
   return versus;

@@ -2,7 +2,7 @@
 // pibench --versus COMMAND: its options. COMMAND is split into words at
 // blanks, with no shell and no quoting. Beside it --design duet|alternate,
 // --until P (percent), and of the run options --digits, --runs (the pairs
-// counted, or their cap with --until), --warmup (pairs) and --log.
+// counted), --batches (their cap with --until), --warmup (pairs) and --log.
 #include <optional>
 #include <string>
 #include <vector>

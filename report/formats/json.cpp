@@ -182,8 +182,8 @@ void write_json(const Report& r, const Sink& out) {
     first = false;
   }
   w.text(first ? "]" : "\n  ]");
-  // Said only when there are any, so that other reports keep their bytes.
-  if (!r.paired.empty()) {
+  // Every report has them, an empty list where no --versus session was read.
+  {
     Json paired = Json::array();
     for (const PairedRows& p : r.paired) {
       Json one = {{"a", p.a.machine},

@@ -28,6 +28,10 @@ void write_medians_chart(const Report& report, const Sink& out);
 // lines shifted against each other.
 void write_batches_chart(const Report& report, const Sink& out);
 
+// Each --versus session's pairs in time order, with the ratio's interval
+// after each; nothing without a session.
+void write_pairs_chart(const Report& report, const Sink& out);
+
 // The rules that lay the charts out, for the page's style sheet.
 const char* chart_style();
 

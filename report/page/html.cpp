@@ -114,6 +114,7 @@ void write_html(const Report& r, const Sink& out) {
   write_comparison_chart(r, out);
   write_medians_chart(r, out);
   write_batches_chart(r, out);
+  write_pairs_chart(r, out);
   std::string note = "<p class=\"note\">" + xml_text(batches_text()) +
                      " Figures from record files are timed in whole seconds; figures from run logs to the microsecond.";
   if (std::any_of(r.machines.begin(), r.machines.end(), [](const MachineSummary& m) { return m.copies > 1; })) {

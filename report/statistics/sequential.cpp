@@ -1,5 +1,6 @@
 #include "report/statistics/sequential.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -40,8 +41,10 @@ double anytime_width(int count) {
 
 double drift_factor(std::span<const double> logs) {
   double phi = kMaxPhi;
-  if (logs.size() >= static_cast<std::size_t>(kDriftBatches)) {
-    phi = estimate_noise(std::vector<double>(logs.begin(), logs.end())).phi;
+  if (logs.size() >= 3) {
+    const double bound = estimate_noise(std::vector<double>(logs.begin(), logs.end())).phi +
+                         kDriftMargin / std::sqrt(static_cast<double>(logs.size()));
+    phi = std::min(kMaxPhi, bound);
   }
   return std::sqrt((1 + phi) / (1 - phi));
 }

@@ -213,9 +213,11 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     if (base) bases.try_emplace({m.digits, m.copies}, Base{&m, m.centre});
     if (copies && m.copies == 1) single.try_emplace({m.machine, m.digits}, m.median);
   }
-  // A group where the reference machine has no row has its middle row.
+  // A group where the reference machine has no row has its middle row; so
+  // has every group unnamed, and a row names it where it is another machine.
   for (const auto& [group, middle] : middles) {
-    if (bases.try_emplace(group, Base{middle, middle->centre}).second) {
+    if (bases.try_emplace(group, Base{middle, middle->centre}).second ||
+        (!reference && middle->machine != report.reference)) {
       report.group_references.try_emplace(group, middle->machine);
     }
   }

@@ -194,10 +194,11 @@ TEST(LogAndReport, TheTextTableFitsTheTerminal) {
     for (std::string line; std::getline(lines, line);) widest = std::max(widest, runtime::display_width(line));
     return std::pair{out, widest};
   };
-  const std::string cut = std::string(36, 'n') + "\xE2\x80\xA6";
+  const std::string cut = std::string(30, 'n');  // then more and "…", as the verdict's words leave room
   const auto [off_terminal, off_width] = table({}, {"--report"});
   EXPECT_LE(off_width, 100u) << off_terminal;
-  EXPECT_NE(off_terminal.find("\n" + cut + " "), std::string::npos) << off_terminal;
+  EXPECT_NE(off_terminal.find("\n" + cut), std::string::npos) << off_terminal;
+  EXPECT_NE(off_terminal.find("n\xE2\x80\xA6 "), std::string::npos) << off_terminal;
   const auto [narrow, narrow_width] = table({"COLUMNS=80"}, {"--report"});
   EXPECT_LE(narrow_width, 80u) << narrow;
   EXPECT_NE(narrow.find("\nshort "), std::string::npos) << narrow;

@@ -91,7 +91,7 @@ TEST(Until, StopsDecidedOrAtTheCap) {
   };
   const Case cases[] = {
       {crafted_log("MYBOX", 20, 300, 0.01), "", {"--until", "5%"}, "stopped: its level is known within +/-"},
-      {crafted_log("MYBOX", 3, 300, 0.03),
+      {crafted_log("MYBOX", 4, 300, 0.03),
        "",
        {"--until", "0.5", "--batches", "2"},
        "stopped at the cap of 2 batches: its level is known within +/-"},

@@ -81,4 +81,21 @@ TEST(Versus, OtherSideFailingSkipsItsPair) {
   }
 }
 
+// --batches caps the pairs of --until; --runs counts them without it.
+TEST(Versus, BatchesIsTheCapOfUntil) {
+  SKIP_WITHOUT_CHILDREN();
+  const ScratchDir dir;
+  const std::pair<std::vector<std::string>, std::string> errors[] = {
+      {{"--until", "1", "--runs", "5"}, "with --until, --batches is the cap of pairs, not --runs"},
+      {{"--batches", "5"}, "--batches goes with --until: without it, --runs counts the pairs"}};
+  for (const auto& [more, error] : errors) {
+    const Outcome r = versus(dir, target().program, more);
+    EXPECT_EQ(r.exit_status, 2);
+    EXPECT_EQ(r.err, "pibench: " + error + " (see pibench --help)\n");
+  }
+  const Outcome r = versus(dir, target().program, {"--until", "0.1", "--batches", "2", "--design", "alternate"});
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_NE(r.out.find("alternate: 2 pairs counted, 0 skipped\n"), std::string::npos) << r.out;
+}
+
 }  // namespace

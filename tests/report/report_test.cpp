@@ -97,10 +97,11 @@ TEST(Report, MediansSpreadsAndTheReference) {
   runs.add(report::Run{"single", 0, 50.0, false, {}});
   runs.skipped_lines = 7;
 
+  // By default the middle row is the reference, not the fastest: noise does not choose it.
   const std::optional<report::Report> fastest = report::summarise(runs, std::nullopt);
   ASSERT_TRUE(fastest);
   ASSERT_EQ(fastest->machines.size(), 3u);
-  EXPECT_EQ(fastest->reference, "odd");
+  EXPECT_EQ(fastest->reference, "even");
   EXPECT_EQ(fastest->skipped_lines, 7);
   const report::MachineSummary& odd = fastest->machines[0];
   const report::MachineSummary& even = fastest->machines[1];
@@ -110,9 +111,9 @@ TEST(Report, MediansSpreadsAndTheReference) {
   EXPECT_DOUBLE_EQ(odd.best, 1000);
   EXPECT_DOUBLE_EQ(odd.worst, 900);
   EXPECT_DOUBLE_EQ(odd.spread, 100.0 / 950);
-  EXPECT_DOUBLE_EQ(odd.relative.value(), 1);
+  EXPECT_NEAR(odd.relative.value() / (950.0 / 250), 1, 1e-12);
   EXPECT_DOUBLE_EQ(even.median, 250);  // the mean of the two middle figures
-  EXPECT_NEAR(even.relative.value() / (250.0 / 950), 1, 1e-12);
+  EXPECT_DOUBLE_EQ(even.relative.value(), 1);
   EXPECT_EQ(fastest->machines[2].machine, "single");
 
   const std::optional<report::Report> against = report::summarise(runs, "even");
@@ -245,10 +246,10 @@ TEST(Report, HostileLinesThroughEveryFormat) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
     } else if (format == report::Format::kCsv) {
-      // Every column in every row, the reference's last.
+      // Every column in every row, then the reference's and the 6 of a paired verdict.
       for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','),
-                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 1)
+                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 7)
             << line;
     } else if (format == report::Format::kJson) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
@@ -437,7 +438,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
             std::string::npos);
   EXPECT_NE(report::render(*r, report::Format::kCsv)
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
-                      "keeps them),,3,1,,3,,,\n"),
+                      "keeps them),,3,1,,3,,,,,,,,,,,\n"),
             std::string::npos)
       << report::render(*r, report::Format::kCsv);
   const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));
@@ -523,7 +524,7 @@ TEST(Report, ACopyOfRunsStandsAlone) {
 // names shorter, down to the machine and its verdict.
 TEST(Report, TheTextTableKeepsToANarrowTerminal) {
   report::Runs runs;
-  for (int b = 0; b < 6; ++b) {
+  for (int b = 0; b < 8; ++b) {
     const double figures[] = {456301, 410000};
     for (const char* machine : {"Debian 12 VM, 2 cores, x86-64 build", "slow"}) {
       runs.add(report::Run{

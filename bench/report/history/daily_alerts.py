@@ -76,7 +76,7 @@ def main():
                 first = "".join(f.readlines()[:80])
             done = subprocess.run([pibench, "--report", "--fail-on-change", "2026-12-11", "-"], input=first,
                                   capture_output=True, text=True)
-            if done.returncode != 3 or "(the latest 8 batches, cpu share): slower by 10." not in done.stdout:
+            if done.returncode != 3 or "(the latest 8 batches, cpu share): slower by 10." not in " ".join(done.stdout.split()):
                 failures.append(f"the quota history: status {done.returncode}, report:\n{done.stdout}")
             for line_ in failures:
                 print(line_)

@@ -68,7 +68,8 @@ TEST(Json, EveryValueAsTheLibraryDumpsIt) {
     ASSERT_EQ(shown, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)) << line;
     ++members;
   }
-  EXPECT_EQ(members, 3000u * 21);  // with "history", "changes" and "reference"
+  EXPECT_EQ(members,
+            3000u * 24);  // with "history", "changes", "disturbance", "relative_history", "rule" and "reference"
 }
 
 }  // namespace

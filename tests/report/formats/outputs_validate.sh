@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The outputs a script reads hold to their versions: run logs of a plain
-# run, a batch and copies, and JSON reports of record files, logs, histories
-# and copies, validate against docs/schema; every input gives the CSV the
-# same header; openmetrics passes `promtool check metrics` where promtool is
-# installed. With PIBENCH_KEEP_OUTPUTS, what the end-to-end tests kept there
+# run, a batch, copies and a --versus session, and JSON reports of record
+# files, logs, histories, copies and the session, validate against
+# docs/schema; every input gives the CSV the same header; openmetrics passes
+# `promtool check metrics` where promtool is installed. With PIBENCH_KEEP_OUTPUTS, what the end-to-end tests kept there
 # is validated too.
 #   outputs_validate.sh PIBENCH SOURCE_DIR
 set -euo pipefail
@@ -17,9 +17,10 @@ trap 'rm -rf "$dir"' EXIT
 cd "$dir"
 printf 'box\n' | "$program" --digits 40 --runs 2 --log plain.jsonl >/dev/null
 printf 'box\n' | "$program" --digits 40 --runs 1 --batches 2 --copies 2 --log copies.jsonl >/dev/null
+"$program" --versus "$program" --design alternate --digits 100 --runs 3 --warmup 0 --log versus.jsonl >/dev/null
 cp "$source"/docs/*.jsonl "$source/docs/example-Tarnoval.Dat" .
 inputs=(example-Tarnoval.Dat example-runs.jsonl history-build.jsonl history-idle.jsonl history-quota.jsonl
-        plain.jsonl copies.jsonl)
+        plain.jsonl copies.jsonl versus.jsonl)
 header=""
 for input in "${inputs[@]}"; do
   "$program" --report --format json "$input" >"${input%.*}.json"

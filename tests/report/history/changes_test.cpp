@@ -173,7 +173,7 @@ TEST(History, TheVerdictComparesCurrentLevels) {
     EXPECT_EQ(row["changes"][0]["start"], report::iso_text(t0 + 6 * 3600));
     EXPECT_EQ(row["changes"][0]["facts"]["build"], nlohmann::json::array({"old build", "new build"}));
   }
-  EXPECT_NE(report::render(*r, report::Format::kCsv).find(",changes,newest_change,reference\n"), std::string::npos);
+  EXPECT_NE(report::render(*r, report::Format::kCsv).find(",changes,newest_change,rule,reference,"), std::string::npos);
   EXPECT_NE(report::render(*r, report::Format::kMarkdown).find("| ref | 1 of 1 | after batch 6 of 12"),
             std::string::npos);
 }
@@ -235,7 +235,7 @@ TEST(History, ARowWithoutVariationIsNotCalledShort) {
   EXPECT_NE(text.find("A row whose batch medians are all equal has no change to find.\n"), std::string::npos);
   EXPECT_EQ(text.find("Changes are looked for in rows of"), std::string::npos) << text;
   EXPECT_NE(report::render(r, report::Format::kHtml).find("no change to find."), std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kCsv).find(",changes,newest_change,reference\n"), std::string::npos);
+  EXPECT_NE(report::render(r, report::Format::kCsv).find(",changes,newest_change,rule,reference,"), std::string::npos);
 }
 
 }  // namespace

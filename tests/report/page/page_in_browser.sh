@@ -9,7 +9,7 @@
 # labels of a plot on each other, and at 1280 the table whole on screen
 # with each verdict on one line, for these names of up to 50 characters,
 # for 300 machines and for one. The screenshots at both widths stay as the
-# test's artefacts.
+# test's artefacts. The page of a change holds a --versus session's pairs too.
 #   page_in_browser.sh PIBENCH CHROMIUM SCREENSHOT
 set -euo pipefail
 program=$1 chromium=$2 screenshot=$3
@@ -29,9 +29,9 @@ log() {  # machine figure...: a batch a figure
   done
 }
 {
-  log 'reference box' 450000 451000 452000 453000 454000 455000
-  log '<script>document.title=\"pwned\"</script>' 470000 471000 472000 473000 474000 475000
-  log 'slow & \"quoted\" <img src=x>' 400000 401000 402000 403000
+  log 'reference box' 450000 452000 449000 453000 451000 450500
+  log '<script>document.title=\"pwned\"</script>' 470000 473000 469500 472000 471000 474000
+  log 'slow & \"quoted\" <img src=x>' 400000 402500 399000 401000
   log 'same box' 450500 451500 452500 453500 454500
   log 'turned \u202eabout' 450000 451000 452000
   log 'a machine whose name is as long as a record allows' 300000.5 301000.25 302000.5 300100.5 300200.5 \
@@ -59,12 +59,21 @@ awk 'BEGIN {
       1 + int(b / 24), b % 24, (i && b >= 12 ? 405000 : 450000) + (b * 37 + r * 11 + i * 5) % 90 * 10
   }
 }' >"$dir/change.jsonl"
+# And a --versus session of 12 duet pairs, B about 3 % slower: its pairs chart.
+awk 'BEGIN {
+  for (p = 1; p <= 12; p++) for (s = 0; s < 2; s++) {
+    printf "{\"pibench\":\"1.1.0\",\"batch\":\"v%d%s\",\"run\":1,\"identifier\":\"bench box [%s]\",", p, s, s ? "B" : "A"
+    printf "\"digits\":32000,\"precise_figure\":%.1f,\"result\":\"correct\",\"disturbed\":[],", 300000 - s * (9000 + p % 3 * 600)
+    printf "\"versus\":{\"session\":\"s1\",\"pair\":%d,\"side\":\"%s\",\"design\":\"duet\"}}\n", p, s ? "B" : "A"
+  }
+}' >>"$dir/change.jsonl"
 "$program" --report --format html --reference 'reference box' "$dir/runs.jsonl" >"$dir/page.html"
 "$program" --report --format html "$dir/fleet.jsonl" >"$dir/fleet.html"
 "$program" --report --format html "$dir/one.jsonl" >"$dir/one.html"
 "$program" --report --format html --reference 'a machine whose name is as long as a record allowz' \
   "$dir/change.jsonl" >"$dir/change.html"
 grep -q 'batches since' "$dir/change.html" || { echo "page_in_browser: no change in the table's basis" >&2; exit 1; }
+grep -q 'id="pairs"' "$dir/change.html" || { echo "page_in_browser: no chart of the pairs" >&2; exit 1; }
 fail() { echo "page_in_browser: $1" >&2; exit 1; }
 run_chromium() {
   timeout 120 "$chromium" --headless --no-sandbox --disable-gpu --hide-scrollbars --disable-background-networking \
@@ -182,7 +191,7 @@ done
 bars=$(grep -o '<rect class="bar"' "$dir/dom.html" | wc -l)
 [ "$bars" -eq 6 ] || fail "$bars bars in the chart, not 6"
 intervals=$(grep -o 'class="interval"' "$dir/dom.html" | wc -l)
-[ "$intervals" -eq 5 ] || fail "$intervals intervals in the comparison, not one a machine compared"
+[ "$intervals" -eq 3 ] || fail "$intervals intervals in the comparison, not one a machine with 4 batches a side compared"
 grep -q '<div class="table">' "$dir/dom.html" || fail "the table has no box of its own to scroll in"
 grep -q 'class="median-ci"' "$dir/dom.html" || fail "no median interval drawn"
 ! grep -q -i -E '<script|<img|<b>bold' "$dir/dom.html" || fail "a name or a fact became markup"

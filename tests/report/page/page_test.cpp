@@ -3,6 +3,7 @@
 // chart inside its plot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <set>
 #include <string>
@@ -33,16 +34,16 @@ report::Runs batches(const std::vector<std::pair<std::string, std::vector<std::v
 
 TEST(Page, EachVerdictInAFewWordsAndWhole) {
   const std::optional<report::Report> r =
-      report::summarise(batches({{"reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}}},
-                                 {"faster", {{110, 111, 112}, {113, 114}, {112}}},
-                                 {"same", {{100.5, 101.5, 102.5}, {103.5, 104.5}}},
+      report::summarise(batches({{"reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}, {102, 103}}},
+                                 {"faster", {{150, 151, 152}, {153, 154}, {152}, {151}}},
+                                 {"same", {{100.5, 101.5, 102.5}, {103.5, 104.5}, {101.5}, {102}}},
                                  {"single", {{50, 60, 70, 80, 90, 100}}}}),
                         "reference");
   ASSERT_TRUE(r);
   const std::string page = report::render(*r, report::Format::kHtml);
   for (const char* cell :
        {"<td class=\"reference\" title=\"reference\">reference</td>",
-        "<td class=\"faster\" title=\"faster by 9.8 %\">faster +9.8 %</td>",
+        "<td class=\"faster\" title=\"faster by 48.5 %\">faster +48.5 %</td>",
         "<td class=\"no-difference\" title=\"no difference found: ",
         "<td class=\"one-batch\" title=\"too few batches: measure again later for a verdict\">few batches</td>",
         "<li>same: no difference found: ", "<li>single: too few batches: measure again later"}) {
@@ -155,6 +156,26 @@ TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
              "<g class=\"disturbance\"><title>", ">cpu share: -10.0%</text>"}}}) {
     const std::string out = report::render(*r, format);
     for (const std::string& s : said) EXPECT_NE(out.find(s), std::string::npos) << s << " in\n" << out;
+  }
+}
+
+// --versus pairs: a dot each, the interval from the 4th, all inside the plot.
+TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
+  std::optional<report::Report> r = report::summarise(batches({{"a", {{100, 101}, {102, 103}}}}), "a");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(report::render(*r, report::Format::kHtml).find("id=\"pairs\""), std::string::npos);
+  report::PairedRows p{{"a<1>", 32000, 1}, {"b", 32000, 1}, "duet", {}, std::nullopt};
+  for (int i = 0; i < 12; ++i) p.log_ratios.push_back(std::log(0.97) + (i % 3 - 1) * 0.004 + (i == 5 ? 0.2 : 0));
+  p.verdict = report::paired_verdict(p.log_ratios, 0.01);
+  r->paired.push_back(p);
+  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::size_t at = page.find("id=\"pairs\"");
+  const std::string chart = page.substr(at, page.find("</figure>", at) - at);
+  EXPECT_EQ(count(chart, "<circle"), 12u);
+  EXPECT_EQ(count(chart, "<rect x="), 9u) << "an interval after each pair from the fourth";
+  const std::regex y("(?:cy|y)=\"(-?[0-9.]+)\"");
+  for (auto it = std::sregex_iterator(chart.begin(), chart.end(), y); it != std::sregex_iterator(); ++it) {
+    EXPECT_TRUE(std::stod((*it)[1]) >= 0 && std::stod((*it)[1]) <= 136) << it->str();
   }
 }
 

@@ -177,19 +177,19 @@ TEST(Uncertainty, WholeSecondsAndBatchesWithoutVariation) {
   EXPECT_DOUBLE_EQ(median.high, 491520.0 * 5 / 4);
   EXPECT_FALSE(report::plan_to_resolve(0.01, row, reference, T::kWholeSeconds, T::kWholeSeconds));
 
-  // Two record files a machine, each the same figure three times: no
+  // Four record files a machine, each the same figure three times: no
   // variation, where the zero-width interval said `slower`.
   report::Runs runs;
-  for (int file = 0; file < 4; ++file) {
+  for (int file = 0; file < 8; ++file) {
     for (int i = 0; i < 3; ++i) {
-      report::Run run{file < 2 ? "Box A" : "Box B", 0, file < 2 ? 491520.0 : 409600.0, false};
+      report::Run run{file < 4 ? "Box A" : "Box B", 0, file < 4 ? 491520.0 : 409600.0, false};
       run.source = file;
       runs.add(run);
     }
   }
   // Logged batches whose medians are equal on one side only.
-  for (const auto& [machine, figures] : {std::pair<const char*, std::vector<double>>{"steady", {100, 100}},
-                                         std::pair<const char*, std::vector<double>>{"drifting", {99, 101}}}) {
+  for (const auto& [machine, figures] : {std::pair<const char*, std::vector<double>>{"steady", {100, 100, 100, 100}},
+                                         std::pair<const char*, std::vector<double>>{"drifting", {99, 101, 99, 101}}}) {
     for (std::size_t b = 0; b < figures.size(); ++b) {
       report::Run run{machine, 64000, figures[b], true};
       run.batch = "b" + std::to_string(b);
@@ -207,8 +207,8 @@ TEST(Uncertainty, WholeSecondsAndBatchesWithoutVariation) {
 
   // Batches that vary, but by whole seconds of 5 and 6: no plan resolves 1 %.
   report::Runs coarse;
-  for (int file = 0; file < 4; ++file) {
-    report::Run run{file < 2 ? "C" : "D", 0, file % 2 == 0 ? 491520.0 : 409600.0, false};
+  for (int file = 0; file < 8; ++file) {
+    report::Run run{file < 4 ? "C" : "D", 0, file % 2 == 0 ? 491520.0 : 409600.0, false};
     run.source = file;
     coarse.add(run);
   }
@@ -249,15 +249,16 @@ TEST(Uncertainty, VerdictsOverBatches) {
       }
     }
   };
-  add("reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}});
-  add("faster", {{110, 111, 112}, {113, 114}, {112}});
-  add("slower", {{90, 91}, {92, 93}});
-  add("same", {{100.5, 101.5, 102.5}, {103.5, 104.5}});
+  // 4 batches a side at least: fewer give no interval that holds at every look.
+  add("reference", {{100, 101, 102}, {103, 104, 105}, {101, 102}, {102, 103}});
+  add("faster", {{150, 151, 152}, {153, 154}, {152}, {151}});
+  add("slower", {{60, 61}, {62, 63}, {61}, {62}});
+  add("same", {{100.5, 101.5, 102.5}, {103.5, 104.5}, {101.5}, {102}});
   add("one batch", {{50, 60, 70, 80, 90, 100}});
   // Figures of other digits do not compare: a row is compared with the
   // reference's row at its digits, or with none.
   for (const char* machine : {"reference", "half size"}) {
-    for (const double f : {400.0, 410.0}) {
+    for (const double f : {400.0, 410.0, 405.0, 395.0}) {
       report::Run run{machine, 32000, f, true};
       run.batch = std::to_string(f);  // a batch each
       runs.add(run);
@@ -266,7 +267,7 @@ TEST(Uncertainty, VerdictsOverBatches) {
   runs.add(report::Run{"other size", 48000, 200, true});
   // An older log's runs, without batch names: a batch ends where the next
   // run starts a minute or more after the last one ended.
-  for (const double start : {0.0, 10.0, 20.0, 200.0, 210.0, 215.0, 1000.0}) {
+  for (const double start : {0.0, 10.0, 20.0, 200.0, 210.0, 215.0, 1000.0, 2000.0}) {
     report::Run run{"older log", 64000, 102 + start / 1000, true};
     run.start = start;
     run.elapsed = 7;
@@ -279,15 +280,16 @@ TEST(Uncertainty, VerdictsOverBatches) {
     if (m.digits == 64000) verdicts[m.machine] = {m.verdict, m.batches.size()};
   }
   using V = report::Verdict;
-  EXPECT_EQ(verdicts, (std::map<std::string, std::pair<V, std::size_t>>{{"reference", {V::kReference, 3}},
-                                                                        {"faster", {V::kFaster, 3}},
-                                                                        {"slower", {V::kSlower, 2}},
-                                                                        {"same", {V::kNoDifference, 2}},
+  EXPECT_EQ(verdicts, (std::map<std::string, std::pair<V, std::size_t>>{{"reference", {V::kReference, 4}},
+                                                                        {"faster", {V::kFaster, 4}},
+                                                                        {"slower", {V::kSlower, 4}},
+                                                                        {"same", {V::kNoDifference, 4}},
                                                                         {"one batch", {V::kOneBatch, 1}},
-                                                                        {"older log", {V::kNoDifference, 3}}}));
+                                                                        {"older log", {V::kNoDifference, 4}}}));
   for (const report::MachineSummary& m : r->machines) {
     if (m.machine == "same") {
-      EXPECT_GT(m.plan->batches, 2);
+      ASSERT_TRUE(m.plan);
+      EXPECT_GT(m.plan->batches, 4);
     }
     if (m.machine == "faster") {
       EXPECT_NEAR(*m.relative, m.ratio->ratio, 1e-12);
@@ -307,8 +309,8 @@ TEST(Uncertainty, VerdictsOverBatches) {
   for (std::size_t at = page.find("<title>batch "); at != std::string::npos; at = page.find("<title>batch ", at + 1)) {
     ++drawn;
   }
-  EXPECT_EQ(drawn, 3u + 3 + 2 + 2 + 1 + 3 + 2 + 2 + 1);
-  EXPECT_NE(report::render(*r, report::Format::kJson).find("\"batch_medians\": [111.0,113.5,112.0]"),
+  EXPECT_EQ(drawn, 4u + 4 + 4 + 4 + 1 + 4 + 4 + 4 + 1);
+  EXPECT_NE(report::render(*r, report::Format::kJson).find("\"batch_medians\": [151.0,153.5,152.0,151.0]"),
             std::string::npos);
 }
 
