@@ -133,17 +133,10 @@ TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
   report::Runs runs;
   for (int b = 0; b < 16; ++b) {
     for (int r = 0; r < 2; ++r) {
-      runs.add(report::Run{"busy",
-                           64000,
-                           (b < 8 ? 450000.0 : 405000.0) + r * 100 + b % 3 * 50,
-                           true,
-                           b < 8 ? std::vector<std::string>{} : std::vector<std::string>{"cpu share"},
-                           {},
-                           1,
-                           std::to_string(b),
-                           r + 1,
-                           0,
-                           1.8e9 + b * 3600});
+      report::Run run{"busy", 64000, (b < 8 ? 450000.0 : 405000.0) + r * 100 + b % 3 * 50, true};
+      if (b >= 8) run.disturbances = {"cpu share"};
+      run.batch = std::to_string(b), run.place = r + 1, run.start = 1.8e9 + b * 3600;
+      runs.add(run);
     }
   }
   const std::optional<report::Report> r = report::summarise(runs, std::string("busy"));
