@@ -17,6 +17,9 @@ std::string markdown_cell(const std::string& text, std::string_view syntax) {
   return out;
 }
 
+constexpr const char* kChangesHeader =
+    "\n| machine | change | when | level after to before | what changed |\n|---|---:|---|---|---|\n";
+
 }  // namespace
 
 void write_markdown(const Report& r, const Sink& out) {
@@ -44,9 +47,18 @@ void write_markdown(const Report& r, const Sink& out) {
   for (const MachineSummary& m : r.machines) {
     if (!m.history) continue;
     const std::size_t count = m.history->changes.size();
+    // A lasting disturbance: its runs left out, a change all the same.
+    if (const std::optional<Disturbance>& d = m.history->disturbance) {
+      if (first) out(kChangesHeader);
+      first = false;
+      out("| " + markdown_cell(row_label(r, m), "\\`*_{}[]<>()#+-.!|&~") + " | lasting disturbance | " +
+          markdown_cell(disturbance_when_words(*d), "*|") + " | " +
+          markdown_cell(disturbance_ratio_words(*d) + ", those runs left out", "*|") + " | " +
+          markdown_cell("disturbed: " + disturbance_kinds_words(*d), "\\`*_{}[]<>()#+-.!|&~") + " |\n");
+    }
     for (std::size_t i = 0; i < count; ++i) {
       const RowChange& c = m.history->changes[i];
-      if (first) out("\n| machine | change | when | level after to before | what changed |\n|---|---:|---|---|---|\n");
+      if (first) out(kChangesHeader);
       first = false;
       out("| " + markdown_cell(row_label(r, m), "\\`*_{}[]<>()#+-.!|&~") + " | " + std::to_string(i + 1) + " of " +
           std::to_string(count) + " | " + markdown_cell(when_words(*m.history, c), "*|") + " | " +

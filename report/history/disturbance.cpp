@@ -51,13 +51,26 @@ std::optional<Disturbance> lasting_disturbance(std::vector<MarkedBatch> batches)
   return d;
 }
 
-std::string disturbance_words(const Disturbance& d) {
-  std::string kinds;
-  for (const std::string& kind : d.kinds) kinds += (kinds.empty() ? "" : ", ") + kind;
+std::string disturbance_ratio_words(const Disturbance& d) {
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, "%s by %.1f %%", d.ratio < 1 ? "slower" : "faster", std::fabs(d.ratio - 1) * 100);
+  return ratio;
+}
+
+std::string disturbance_kinds_words(const Disturbance& d) {
+  std::string kinds;
+  for (const std::string& kind : d.kinds) kinds += (kinds.empty() ? "" : ", ") + kind;
+  return kinds.empty() ? "disturbed" : kinds;
+}
+
+std::string disturbance_when_words(const Disturbance& d) {
+  return (d.start ? "since " + minute_text(*d.start) + ", " : std::string()) + "the latest " +
+         std::to_string(d.batches) + " batches";
+}
+
+std::string disturbance_words(const Disturbance& d) {
   return "disturbed" + (d.start ? " since " + minute_text(*d.start) : std::string()) + " (the latest " +
-         std::to_string(d.batches) + " batches, " + (kinds.empty() ? "disturbed" : kinds) + "): " + ratio +
+         std::to_string(d.batches) + " batches, " + disturbance_kinds_words(d) + "): " + disturbance_ratio_words(d) +
          ", those runs left out";
 }
 

@@ -31,6 +31,13 @@ struct Disturbance {
 // kMinSegment or more disturbed batches end it after as many clean ones.
 std::optional<Disturbance> lasting_disturbance(std::vector<MarkedBatch> batches);
 
+// "slower by 10.5 %" or "faster by ...".
+std::string disturbance_ratio_words(const Disturbance& d);
+// Its causes, "cpu share, steal"; "disturbed" when no run told.
+std::string disturbance_kinds_words(const Disturbance& d);
+// "since 2026-12-11 02:14, the latest 8 batches".
+std::string disturbance_when_words(const Disturbance& d);
+
 // "disturbed since 2026-12-11 02:14 (8 batches, cpu share): slower by 10.5 %".
 std::string disturbance_words(const Disturbance& d);
 

@@ -144,6 +144,12 @@ void write_html(const Report& r, const Sink& out) {
                           facts_words(c)) +
                  "</li>";
     }
+    if (const std::optional<Disturbance>& d = m.history->disturbance) {
+      changes += "<li class=\"disturbance\">" +
+                 xml_text("lasting disturbance, " + disturbance_when_words(*d) + ": " + disturbance_ratio_words(*d) +
+                          ", those runs left out; disturbed: " + disturbance_kinds_words(*d)) +
+                 "</li>";
+    }
     out("</figure>\n" + (changes.empty() ? "<p class=\"note\">" +
                                                xml_text(m.history->searched ? "No change found."
                                                         : m.history->batches.size() >= kMinChangeBatches

@@ -30,7 +30,14 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
     by_time = widest <= 10 * (*h.batches[n - 1].start - *h.batches[0].start - widest);
   }
   const auto at = [&](std::size_t b) { return by_time ? *h.batches[b].start : static_cast<double>(b); };
-  const double first = at(0), last = at(n - 1);
+  // A lasting disturbance's batches end the row: the axis reaches to where
+  // it began, by its start or one step past the clean batches.
+  const std::optional<Disturbance>& disturbed = h.disturbance;
+  const std::optional<double> began =
+      !disturbed ? std::nullopt
+      : by_time  ? (disturbed->start ? std::optional<double>(std::max(*disturbed->start, at(n - 1))) : std::nullopt)
+                 : std::optional<double>(static_cast<double>(n));
+  const double first = at(0), last = began ? std::max(*began, at(n - 1)) : at(n - 1);
   const auto start = [&](std::size_t b) { return timed ? *h.batches[b].start : static_cast<double>(b); };
   double low = h.batches[0].median, high = low;
   for (const HistoryBatch& b : h.batches) {
@@ -43,9 +50,10 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
     low = std::min(low, middle / 1.02);
     high = std::max(high, middle * 1.02);
   }
-  const auto x = [&](std::size_t b) {
-    return last > first ? kLeft + (at(b) - first) / (last - first) * (kRight - kLeft) : (kLeft + kRight) / 2;
+  const auto x_at = [&](double t) {
+    return last > first ? kLeft + (t - first) / (last - first) * (kRight - kLeft) : (kLeft + kRight) / 2;
   };
+  const auto x = [&](std::size_t b) { return x_at(at(b)); };
   const auto y = [&](double figure) { return kBottom - (figure - low) / (high - low) * (kBottom - kTop); };
   std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"" + fixed0(kWidth) +
                     "\" height=\"" + fixed0(kHeight) + "\" viewBox=\"0 0 " + fixed0(kWidth) + " " + fixed0(kHeight) +
@@ -101,6 +109,22 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
     const double ly = row == 0 ? kTop - 12 : kTop + 12;
     out += "<text x=\"" + fixed(lx) + "\" y=\"" + fixed(ly) + "\" fill=\"#b42318\">" + xml_text(label) + "</text>\n";
     ends[row] = lx + width;
+  }
+  // A lasting disturbance: shaded from where it began, its cause and ratio
+  // at the foot.
+  if (disturbed) {
+    const double dx = began ? x_at(*began) : kRight;
+    const double percent = (disturbed->ratio - 1) * 100;
+    out += "<g class=\"disturbance\"><title>" +
+           xml_text("lasting disturbance, " + disturbance_when_words(*disturbed) + ": " +
+                    disturbance_ratio_words(*disturbed) + ", those runs left out") +
+           "</title><rect x=\"" + fixed(dx) + "\" y=\"" + fixed(kTop - 6) + "\" width=\"" +
+           fixed(std::max(kRight - dx, 2.0)) + "\" height=\"" + fixed(kBottom - kTop + 14) +
+           "\" fill=\"#b42318\" fill-opacity=\"0.12\"/><text x=\"" + fixed(kRight) + "\" y=\"" + fixed(kBottom - 4) +
+           "\" text-anchor=\"end\" fill=\"#b42318\">" +
+           xml_text(disturbance_kinds_words(*disturbed) + ": " + (percent < 0 ? "-" : "+") +
+                    formatted(std::fabs(percent), std::chars_format::fixed, 1) + "%") +
+           "</text></g>\n";
   }
   out_(out + "</svg>\n");
 }

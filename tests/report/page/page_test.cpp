@@ -127,6 +127,31 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
   EXPECT_LT(std::stod(point[1]), 200) << "the batches after one dated 1970 squashed at the right";
 }
 
+// A machine held to 90 % from its 9th batch on: a change on the page and
+// in Markdown, as in the text report, with its cause, ratio and start.
+TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
+  report::Runs runs;
+  for (int b = 0; b < 16; ++b) {
+    for (int r = 0; r < 2; ++r) {
+      report::Run run{"busy", 64000, (b < 8 ? 450000.0 : 405000.0) + r * 100 + b % 3 * 50, true};
+      if (b >= 8) run.disturbances = {"cpu share"};
+      run.batch = std::to_string(b), run.place = r + 1, run.start = 1.8e9 + b * 3600;
+      runs.add(run);
+    }
+  }
+  const std::optional<report::Report> r = report::summarise(runs, std::string("busy"));
+  ASSERT_TRUE(r);
+  for (const auto& [format, said] : std::vector<std::pair<report::Format, std::vector<std::string>>>{
+           {report::Format::kMarkdown,
+            {"| busy | lasting disturbance | since 2027-01-15 16:00, the latest 8 batches | slower by 10.0 %"}},
+           {report::Format::kHtml,
+            {"<li class=\"disturbance\">lasting disturbance, since 2027-01-15 16:00",
+             "<g class=\"disturbance\"><title>", ">cpu share: -10.0%</text>"}}}) {
+    const std::string out = report::render(*r, format);
+    for (const std::string& s : said) EXPECT_NE(out.find(s), std::string::npos) << s << " in\n" << out;
+  }
+}
+
 // --versus pairs: a dot each, the interval from the 4th, all inside the plot.
 TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
   std::optional<report::Report> r = report::summarise(batches({{"a", {{100, 101}, {102, 103}}}}), "a");
