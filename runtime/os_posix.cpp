@@ -450,6 +450,7 @@ Started start_child(const ChildCommand& command) {
       word = std::filesystem::absolute(word, error).string();
   }
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   int report[2];

@@ -26,8 +26,8 @@ constexpr std::string_view kJsonFormat = "pibench-report/1";
 // The text table in at most `columns` columns, as far as the columns read
 // first and names cut to 12 columns allow.
 void write_text(const Report& report, int columns, const Sink& out);
-// Every column, --wide; the notes below it in at most `columns` columns.
-void write_wide_text(const Report& report, int columns, const Sink& out);
+// Every column, --wide; the notes below it in at most `terminal` columns.
+void write_wide_text(const Report& report, int terminal, const Sink& out);
 void write_markdown(const Report& report, const Sink& out);
 void write_csv(const Report& report, const Sink& out);
 void write_json(const Report& report, const Sink& out);

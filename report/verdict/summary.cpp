@@ -121,8 +121,8 @@ std::map<std::pair<int, int>, const MachineSummary*> middle_rows(const std::dequ
 }  // namespace
 
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference) {
-  Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,    {},
-                {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines};
+  Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,     {},
+                {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
   const std::vector<std::shared_ptr<const MachineFacts>> facts = runs.facts();
   const bool all_runs = runs.all_runs();
   report.paired = paired_rows(runs.sessions);
