@@ -10,14 +10,13 @@
 #include "driver/computation.hpp"
 #include "driver/measurement.hpp"
 #include "driver/recording.hpp"
-#include "report/formats/columns.hpp"
-#include "report/statistics/uncertainty.hpp"
-#include "report/verdict/summary.hpp"
 #include "runtime/format.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"
+#include "stats/numbers.hpp"
+#include "stats/uncertainty.hpp"
 
 namespace driver {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/run.hpp"
-#include "runtime/log_keys.hpp"
+#include "runlog/log_keys.hpp"
 
 namespace driver {
 

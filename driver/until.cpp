@@ -9,12 +9,12 @@
 
 #include "driver/batch.hpp"
 #include "driver/run_log.hpp"
-#include "report/formats/numbers.hpp"
-#include "report/history/history.hpp"
-#include "report/read/read.hpp"
+#include "runlog/read.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"
+#include "stats/history.hpp"
+#include "stats/numbers.hpp"
 
 namespace driver {
 

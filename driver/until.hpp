@@ -10,8 +10,8 @@
 
 #include "driver/measurement.hpp"
 #include "driver/options.hpp"
-#include "report/history/history.hpp"
-#include "report/statistics/sequential.hpp"
+#include "stats/history.hpp"
+#include "stats/sequential.hpp"
 
 namespace driver {
 

@@ -13,15 +13,15 @@
 #include "driver/run_log.hpp"
 #include "driver/versus_options.hpp"
 #include "driver/versus_side.hpp"
-#include "report/formats/numbers.hpp"
-#include "report/statistics/sequential.hpp"
-#include "report/verdict/paired.hpp"
+#include "runlog/log_keys.hpp"
 #include "runtime/clock.hpp"
-#include "runtime/log_keys.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"
+#include "stats/numbers.hpp"
+#include "stats/paired.hpp"
+#include "stats/sequential.hpp"
 
 namespace driver {
 

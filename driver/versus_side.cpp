@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "runtime/log_keys.hpp"
+#include "runlog/log_keys.hpp"
 
 namespace driver {
 

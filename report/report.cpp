@@ -10,9 +10,9 @@
 
 #include "report/formats/formats.hpp"
 #include "report/history/alerts.hpp"
-#include "report/read/read.hpp"
-#include "report/read/runs.hpp"
 #include "report/verdict/summary.hpp"
+#include "runlog/read.hpp"
+#include "runlog/runs.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"

@@ -1,26 +1,47 @@
 #!/usr/bin/env bash
-# The report's folders are floors: each file includes only its own folder's
-# and those of the floors below it. Prints every include that runs back up
-# or sideways and fails on any.
+# The code's folders are floors: each file includes only its own floor's and
+# those below it.
+#   mp/, runtime/       the arithmetic; the operating system and its files
+#   runlog/             the run log as data
+#   stats/              the statistics the driver and the report share
+#   report/             its own floors: history, verdict, formats, page, itself
+#   driver/             the program; of report/ it includes the entry alone
+# Prints every include that runs back up or sideways and fails on any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-floors=(statistics read history verdict formats page .)
-floor() {
+folders=(mp runtime runlog stats report driver)
+levels=(0 0 1 2 3 4)
+report_floors=(history verdict formats page .)
+level_of() {
   local i
-  for i in "${!floors[@]}"; do [ "${floors[$i]}" = "$1" ] && { echo "$i"; return; }; done
+  for i in "${!folders[@]}"; do [ "${folders[$i]}" = "$1" ] && { echo "${levels[$i]}"; return; }; done
+  echo 99
+}
+report_floor() {
+  local i
+  for i in "${!report_floors[@]}"; do [ "${report_floors[$i]}" = "$1" ] && { echo "$i"; return; }; done
   echo "tools/layers.sh: report/$1 is on no floor: add it to the list" >&2
   echo 99
 }
 status=0
 while IFS= read -r file; do
-  from=$(dirname "${file#report/}")
+  from=${file%%/*}
   while IFS= read -r included; do
-    to=$(dirname "$included")
-    if (($(floor "$to") > $(floor "$from"))); then
-      echo "tools/layers.sh: $file includes report/$included, a floor above it"
+    to=${included%%/*}
+    [ "$to" = "$included" ] && continue
+    if (($(level_of "$to") > $(level_of "$from"))); then
+      if [ "$from" = driver ] && [ "$included" = report/report.hpp ]; then continue; fi
+      echo "tools/layers.sh: $file includes $included, a floor above it"
       status=1
+    elif [ "$from" = report ] && [ "$to" = report ]; then
+      inner_from=$(dirname "${file#report/}")
+      inner_to=$(dirname "${included#report/}")
+      if (($(report_floor "$inner_to") > $(report_floor "$inner_from"))); then
+        echo "tools/layers.sh: $file includes $included, a floor above it"
+        status=1
+      fi
     fi
-  done < <(sed -n 's|^#include "report/\([^"]*\)".*|\1|p' "$file")
-done < <(git ls-files 'report/*.cpp' 'report/*.hpp' 'report/*.inc')
-((status == 0)) && echo "report/: no include runs back up (${floors[*]})"
+  done < <(sed -n 's|^#include "\([^"]*\)".*|\1|p' "$file")
+done < <(git ls-files '*.cpp' '*.hpp' '*.inc' | grep -E "^($(IFS='|'; echo "${folders[*]}"))/")
+((status == 0)) && echo "no include runs back up (${folders[*]}; report/: ${report_floors[*]})"
 exit "$status"

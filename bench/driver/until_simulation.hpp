@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "bench/report/history/changes_simulation.hpp"
+#include "bench/stats/changes_simulation.hpp"
 #include "driver/until.hpp"
 
 namespace driver::simulation {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "report/formats/verdict_words.hpp"
-#include "report/history/history.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "report/formats/numbers.hpp"
 #include "report/verdict/summary.hpp"
+#include "stats/numbers.hpp"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 // A Markdown table, ready to paste.
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -4,7 +4,7 @@
 
 #include "report/formats/formats.hpp"
 #include "report/formats/text.hpp"
-#include "report/history/history.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "report/formats/numbers.hpp"
+#include "stats/numbers.hpp"
 
 namespace report {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "report/history/history.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -8,7 +8,7 @@
 #include "report/formats/verdict_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/svg_parts.hpp"
-#include "report/statistics/sequential.hpp"
+#include "stats/sequential.hpp"
 
 namespace report {
 

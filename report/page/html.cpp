@@ -8,9 +8,9 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/svg_parts.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

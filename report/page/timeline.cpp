@@ -6,8 +6,8 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
-#include "report/history/history.hpp"
 #include "report/page/svg_parts.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 

@@ -11,24 +11,6 @@
 
 namespace report {
 
-std::vector<std::size_t> outliers(const std::vector<double>& figures) {
-  constexpr double kDeviations = 3;
-  std::vector<double> sorted = figures;
-  std::sort(sorted.begin(), sorted.end());
-  const double median = median_of_sorted(sorted);
-  std::vector<double> deviations;
-  deviations.reserve(figures.size());
-  for (const double f : figures) deviations.push_back(std::fabs(f - median));
-  sorted = deviations;
-  std::sort(sorted.begin(), sorted.end());
-  const double mad = median_of_sorted(sorted);
-  std::vector<std::size_t> found;
-  for (std::size_t i = 0; i < figures.size(); ++i) {
-    if (mad > 0 && deviations[i] > kDeviations * mad) found.push_back(i);
-  }
-  return found;
-}
-
 double MachineSummary::batch_median(std::size_t b) const {
   // A row of one batch has the batch's median: its figures need not be read.
   return batches.size() == 1 ? median : median_of(batches[b]);

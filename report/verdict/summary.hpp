@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "report/history/history.hpp"
-#include "report/read/runs.hpp"
-#include "report/statistics/uncertainty.hpp"
-#include "report/verdict/paired.hpp"
+#include "runlog/runs.hpp"
+#include "stats/history.hpp"
+#include "stats/paired.hpp"
+#include "stats/uncertainty.hpp"
 
 namespace report {
 
@@ -105,10 +105,6 @@ struct Report {
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
   std::vector<PairedRows> paired;      // the --versus sessions
 };
-
-// The positions (from 0) of the figures more than 3 median absolute
-// deviations from their median: a batch's outliers.
-std::vector<std::size_t> outliers(const std::vector<double>& figures);
 
 // a / b for finite positive a and b, kept finite.
 double finite_ratio(double a, double b);

@@ -13,7 +13,7 @@
 
 #include "driver/measurement.hpp"
 #include "driver/run_log.hpp"
-#include "report/read/read.hpp"
+#include "runlog/read.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "report/formats/formats.hpp"
-#include "report/read/read.hpp"
-#include "report/read/runs.hpp"
 #include "report/verdict/summary.hpp"
+#include "runlog/read.hpp"
+#include "runlog/runs.hpp"
 
 namespace {
 

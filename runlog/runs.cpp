@@ -1,0 +1,166 @@
+#include "runlog/runs.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "runtime/text.hpp"
+
+namespace report {
+
+void Runs::add(const Run& run) {
+  RowKey key{runtime::displayable(run.machine), run.digits, run.copies};
+  const std::size_t hash = RowKeyHash()(key);
+  auto entry = index_.find(Probe{key, hash, rows_});
+  if (entry == index_.end()) {
+    entry = index_.insert(Entry{hash, rows_.size()}).first;
+    rows_.push_back(Row{std::move(key), Figures{}});
+  }
+  const std::size_t row_index = entry->row;
+  std::uint32_t name = 0;
+  if (!run.batch.empty()) {
+    name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
+    if (run.place > 0) {
+      const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
+      if (!fresh) {
+        ++repeated_lines;
+        if (first->second != run.figure) ++conflicting_lines;  // the first read counts
+        return;
+      }
+    }
+  } else if (run.precise && run.start && run.elapsed > 0 &&
+             !stamps_.insert(Stamp{row_index, *run.start, run.elapsed, run.figure, run.local_start}).second) {
+    ++repeated_lines;
+    return;
+  }
+  if (run.versus) {
+    PairedSession& session = sessions[run.versus->session];
+    session.design = run.versus->design;
+    (run.versus->side_b ? session.b : session.a) = rows_[row_index].key;
+    auto& pair = session.pairs[run.versus->pair];
+    (run.versus->side_b ? pair.second : pair.first) = run.figure;
+  }
+  Figures& figures = rows_[row_index].figures;
+  figures.precise = figures.precise && run.precise;
+  std::uint32_t facts = 0;
+  if (run.facts) {
+    const MachineFacts& f = *run.facts;
+    std::string joined;
+    for (const std::string* fact : {&f.cpu, &f.logical_cpus, &f.os, &f.kernel, &f.governor, &f.build, &f.version}) {
+      joined += *fact;
+      joined += '\0';
+    }
+    const auto [known, fresh] =
+        facts_index_.try_emplace(std::move(joined), static_cast<std::uint32_t>(facts_.size() + 1));
+    if (fresh) facts_.push_back(std::make_shared<const MachineFacts>(f));
+    facts = known->second;
+    figures.facts = facts_[facts - 1];
+  }
+  // The batch is found before a disturbed run is left out, so that the
+  // time between the runs around it stays what it was.
+  std::int64_t group = 0;
+  if (run.batch.empty()) group = run.precise ? inferred_group(row_index, run) : run.source;
+  if (!run.disturbances.empty()) {
+    ++figures.disturbed;
+    if (!all_runs_) {
+      ++left_out_runs;
+      for (const std::string& kind : run.disturbances) ++left_out[kind];
+      figures.left_out.push_back(run.figure);
+      leave_out(figures, run, group, name);
+      return;
+    }
+  }
+  Batch& batch = batch_of(row_index, group, name);
+  batch.figures.push_back(run.figure);
+  if (facts != 0) batch.facts = facts;
+  if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+}
+
+void Runs::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name) {
+  std::vector<Batch>& batches = figures.left_out_batches;
+  // Lines of a batch mostly follow each other: the last few are tried.
+  std::size_t b = batches.size();
+  for (std::size_t tried = 0; b > 0 && tried < kIndexedFrom; --b, ++tried) {
+    if (batches[b - 1].group == group && batches[b - 1].name == name) break;
+  }
+  if (b == 0 || batches[b - 1].group != group || batches[b - 1].name != name) {
+    batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+    figures.left_out_kinds.emplace_back();
+    b = batches.size();
+  }
+  Batch& batch = batches[b - 1];
+  batch.figures.push_back(run.figure);
+  if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+  std::vector<std::string>& kinds = figures.left_out_kinds[b - 1];
+  kinds.insert(kinds.end(), run.disturbances.begin(), run.disturbances.end());
+}
+
+std::int64_t Runs::inferred_group(std::size_t row, const Run& run) {
+  auto [last, fresh] = (run.start ? unnamed_ : undated_).try_emplace(row, Unnamed{run.source, 0, run.local_start, 0});
+  Unnamed& u = last->second;
+  bool next = fresh || u.source != run.source;
+  if (run.start) {
+    const double gap = *run.start - u.end;
+    next = next || u.local != run.local_start || !(gap < kBatchGap && gap > -kBatchGap);
+    u.end = *run.start + run.elapsed;
+  }
+  if (next) u.group = -++inferred_;
+  u.source = run.source;
+  u.local = run.local_start;
+  return u.group;
+}
+
+Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
+  std::vector<Batch>& batches = rows_[row].figures.batches;
+  // Lines of a batch mostly follow each other: the last batch is tried first.
+  if (!batches.empty() && batches.back().group == group && batches.back().name == name) return batches.back();
+  const bool named = name != 0 && group == 0;
+  if (named && name <= named_batches_.size() && named_batches_[name - 1].row == row) {
+    return batches[named_batches_[name - 1].batch];
+  }
+  if (batches.size() < kIndexedFrom) {
+    for (Batch& batch : batches) {
+      if (batch.group == group && batch.name == name) return batch;
+    }
+  } else if (const auto found = batch_index_.find(BatchKey{row, group, name}); found != batch_index_.end()) {
+    return batches[found->second];
+  }
+  batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+  const std::size_t made = batches.size() - 1;
+  if (named && (name > named_batches_.size() || named_batches_[name - 1].row == kNoRow)) {
+    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), name), NamedBatch{kNoRow, 0});
+    named_batches_[name - 1] = NamedBatch{row, made};
+  }
+  if (batches.size() == kIndexedFrom) {
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+      if (!first_of_name(row, b)) batch_index_.emplace(BatchKey{row, batches[b].group, batches[b].name}, b);
+    }
+  } else if (batches.size() > kIndexedFrom && !first_of_name(row, made)) {
+    batch_index_.emplace(BatchKey{row, group, name}, made);
+  }
+  return batches.back();
+}
+
+bool Runs::first_of_name(std::size_t row, std::size_t b) const {
+  const Batch& batch = rows_[row].figures.batches[b];
+  if (batch.name == 0 || batch.group != 0 || batch.name > named_batches_.size()) return false;
+  const NamedBatch& first = named_batches_[batch.name - 1];
+  return first.row == row && first.batch == b;
+}
+
+Runs::Rows Runs::take_rows() && {
+  index_ = decltype(index_)();
+  index_memory_.reset();
+  unnamed_ = decltype(unnamed_)();
+  undated_ = decltype(undated_)();
+  batch_index_ = decltype(batch_index_)();
+  named_batches_ = decltype(named_batches_)();
+  places_ = decltype(places_)();
+  stamps_ = decltype(stamps_)();
+  batch_names_ = decltype(batch_names_)();
+  facts_index_ = decltype(facts_index_)();
+  return std::move(rows_);
+}
+
+}  // namespace report
