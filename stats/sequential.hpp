@@ -20,8 +20,6 @@
 namespace report {
 
 constexpr double kMixture = 0.5;  // the spread of effects mixed over: tightest near 10 values
-// Below this many values the interval has no bound.
-constexpr int kLeastAnytimeValues = 4;
 // A few batches cannot tell drift from none: the drift allowed for is the
 // estimate raised by kDriftMargin / sqrt(values), an upper bound on it that
 // narrows as batches come, and at most kMaxPhi.

@@ -77,11 +77,15 @@ std::optional<double> newest_change_ratio(const MachineSummary& m) {
 struct Family {
   const char* name;
   const char* unit;  // nullptr for none
-  const char* help;
+  std::string help;
   std::optional<double> (*value)(const MachineSummary&);
 };
 
-constexpr Family kFamilies[] = {
+// The verdict's interval: from as many batches a side as bound it.
+const std::string kAtEveryLook =
+    ", which holds at every look (from " + std::to_string(kLeastAnytimeValues) + " batches a side).";
+
+const Family kFamilies[] = {
     {"pibench_level", nullptr,
      "Geometric mean of the batch medians since the row's last change, in the benchmark's figure (higher is faster).",
      level},
@@ -102,9 +106,9 @@ constexpr Family kFamilies[] = {
      newest_change_ratio},
     {"pibench_relative_ratio", "ratio", "The row's level over its reference's, at the same digits and copies.",
      [](const MachineSummary& m) { return m.relative; }},
-    {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval (from 2+2 batches).",
+    {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval" + kAtEveryLook,
      [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
-    {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval (from 2+2 batches).",
+    {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval" + kAtEveryLook,
      [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.high) : std::nullopt; }},
 };
 
@@ -118,7 +122,7 @@ void metadata(const Sink& out, const char* name, const char* unit, const char* h
 
 void write_openmetrics(const Report& r, const Sink& out) {
   for (const Family& f : kFamilies) {
-    metadata(out, f.name, f.unit, f.help);
+    metadata(out, f.name, f.unit, f.help.c_str());
     for (const MachineSummary& m : r.machines) {
       if (const std::optional<double> value = f.value(m))
         out(f.name + ("{" + labels(m) + "} ") + number(*value) + "\n");

@@ -241,7 +241,7 @@ TEST(Report, HostileLinesThroughEveryFormat) {
       EXPECT_NE(out.find("\nxxxxxxxxxxxx"), std::string::npos) << out;
     } else if (format == std::string_view("wide")) {
       // Every row as wide as the header up to its bar.
-      const std::size_t width = runtime::display_width(table[0]);
+      const std::size_t width = runtime::display_width(table[0].substr(0, table[0].find("  median as a bar")));
       for (std::size_t i = 1; i <= r->machines.size(); ++i) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
