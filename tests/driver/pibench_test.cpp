@@ -421,6 +421,16 @@ TEST(Pibench, CommandLine) {
       {{"--wide=1"}, "unknown option '--wide=1'"},
       {{"--", "64000"}, "unexpected argument '64000'"},
       {{"--report", "--", "--wide"}, "cannot read '--wide'"},
+      {{"--label", "rack=1"}, "--label is kept in the run log: give --log too"},
+      {{"--log", "l", "--label", "rack"}, "--label 'rack': a label is KEY=VALUE"},
+      {{"--log", "l", "--label", "=1"}, "--label '=1': its key is empty"},
+      {{"--log", "l", "--label=a=1", "--label=a=2"}, "--label 'a=2': the label 'a' is given twice"},
+      {{"--log", "l", "--label", "a b=1"}, "--label 'a b=1': its key may hold only letters, digits, '_', '.' and '-'"},
+      {{"--log", "l", "--label", "a=\x1b[31m"},
+       "--label 'a=\xEF\xBF\xBD[31m': its value holds a control character or bytes that are not UTF-8"},
+      {{"--log", "l", "--label", "a=" + std::string(300, 'x')},
+       "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
+      {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},
   };
   for (const Case& c : cases) {
     o.arguments = c.arguments;
