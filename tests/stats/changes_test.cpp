@@ -173,7 +173,8 @@ TEST(History, TheVerdictComparesCurrentLevels) {
     EXPECT_EQ(row["changes"][0]["start"], report::iso_text(t0 + 6 * 3600));
     EXPECT_EQ(row["changes"][0]["facts"]["build"], nlohmann::json::array({"old build", "new build"}));
   }
-  EXPECT_NE(report::render(*r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"), std::string::npos);
+  EXPECT_NE(report::render(*r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"),
+            std::string::npos);
   EXPECT_NE(report::render(*r, std::string_view("markdown")).find("| ref | 1 of 1 | after batch 6 of 12"),
             std::string::npos);
 }
@@ -195,7 +196,8 @@ TEST(History, ALongRowSaysWhatWasSearched) {
       run.batch = std::to_string(b);
       runs.add(run);
     }
-    const std::string text = report::render(*report::summarise(std::move(runs), std::nullopt), std::string_view("text"));
+    const std::string text =
+        report::render(*report::summarise(std::move(runs), std::nullopt), std::string_view("text"));
     EXPECT_EQ(text.find("Changes are looked for in a row's latest 10000 batches.\n") != std::string::npos,
               n > report::kMaxChangeBatches)
         << n;
@@ -235,7 +237,8 @@ TEST(History, ARowWithoutVariationIsNotCalledShort) {
   EXPECT_NE(text.find("A row whose batch medians are all equal has no change to find.\n"), std::string::npos);
   EXPECT_EQ(text.find("Changes are looked for in rows of"), std::string::npos) << text;
   EXPECT_NE(report::render(r, std::string_view("html")).find("no change to find."), std::string::npos);
-  EXPECT_NE(report::render(r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   EXPECT_GT(p.verdict->interval.high, 0.9);
   for (const auto& [format, says] :
        {std::pair{std::string_view("text"), "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
-        std::pair{std::string_view("json"), R"("verdict":"slower")"}, std::pair{std::string_view("csv"), ",box [A],0.90"},
+        std::pair{std::string_view("json"), R"("verdict":"slower")"},
+        std::pair{std::string_view("csv"), ",box [A],0.90"},
         std::pair{std::string_view("markdown"), "B slower (paired, 6 duet pairs)"}}) {
     EXPECT_NE(report::render(*r, format).find(says), std::string::npos) << report::render(*r, format);
   }
