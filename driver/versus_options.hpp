@@ -1,5 +1,6 @@
 #pragma once
-// pibench --versus COMMAND: its options. COMMAND is split into words at
+// pibench --versus COMMAND: its options. COMMAND that names an existing
+// file is that program, blanks and all; any other is split into words at
 // blanks, with no shell and no quoting. Beside it --design duet|alternate,
 // --until P (percent), and of the run options --digits, --runs (the pairs
 // counted), --batches (their cap with --until), --warmup (pairs) and --log.

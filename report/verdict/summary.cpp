@@ -107,7 +107,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                 {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
   const std::vector<std::shared_ptr<const MachineFacts>> facts = runs.facts();
   const bool all_runs = runs.all_runs();
-  report.paired = paired_rows(runs.sessions);
+  report.paired = paired_rows(runs.sessions, runs.all_runs());
   Runs::Rows rows = std::move(runs).take_rows();
   // Each row is given back as its summary is made, so that the two never
   // both take the memory of a million rows.
