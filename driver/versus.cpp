@@ -187,7 +187,9 @@ bool Session::run_pair(int pair, bool counted) {
     return true;
   }
   log_pair(pair);
-  const std::string reason = report::disturbed_pair_reason(a_.run().disturbed_kinds, b_.run().disturbed_kinds);
+  const std::string reason = options_.all_runs ? std::string()
+                                              : report::disturbed_pair_reason(a_.run().disturbed_kinds,
+                                                                              b_.run().disturbed_kinds);
   if (!reason.empty()) {
     ++left_out_[reason];
     ++disturbed_;

@@ -33,6 +33,11 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
   bool given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    if (option == "--all-runs") {  // here without --until too
+      if (versus.all_runs) usage_error("--all-runs is given twice");
+      versus.all_runs = true;
+      continue;
+    }
     if (option != "--versus" && option != "--design" && option != "--until") {
       rest.push_back(option);
       if (option.starts_with("--") && i + 1 < arguments.size()) rest.push_back(arguments[++i]);

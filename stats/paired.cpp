@@ -31,7 +31,7 @@ std::string disturbed_pair_reason(const std::vector<std::string>& a_kinds, const
   }
   std::string reason;
   for (const std::string& kind : kinds) reason += (reason.empty() ? "" : ", ") + kind;
-  return reason.empty() ? reason : "disturbed (" + reason + ")";
+  return reason.empty() ? reason : "with a side disturbed (" + reason + ")";
 }
 
 std::string left_out_words(const PairsLeftOut& left_out) {
@@ -62,11 +62,11 @@ std::vector<PairedRows> paired_rows(const std::map<std::string, PairedSession>& 
     for (const auto& [pair, sides] : session.pairs) {
       std::string reason;
       if (sides.a.size() > 1 || sides.b.size() > 1) {
-        reason = "a side logged more than once";
+        reason = "with a side logged more than once";
       } else if (sides.a.empty() || sides.b.empty()) {
-        reason = "a side missing";
+        reason = "with a side missing";
       } else if (sides.a[0].row != session.a || sides.b[0].row != session.b) {
-        reason = "sides not the session's";
+        reason = "with sides not the session's";
       } else if (!all_runs) {
         reason = disturbed_pair_reason(sides.a[0].disturbances, sides.b[0].disturbances);
         rows.disturbed += reason.empty() ? 0 : 1;

@@ -28,14 +28,15 @@ struct Paired {
 std::optional<Paired> paired_verdict(std::span<const double> log_ratios, double band);
 
 // Why pairs were left out of a paired verdict, and how many for each
-// reason ("disturbed (cpu share)", "a side logged twice"), by the reason.
+// reason ("with a side disturbed (cpu share)", "with a side missing").
 using PairsLeftOut = std::map<std::string, int>;
 
 // A pair counts only when neither side was disturbed, as a batch counts
 // only its clean runs: the reason it is left out, from its sides' kinds of
 // disturbance ("cpu share"); empty when it counts.
 std::string disturbed_pair_reason(const std::vector<std::string>& a_kinds, const std::vector<std::string>& b_kinds);
-// "3 pairs left out: 2 disturbed (cpu share), 1 a side logged twice";
+// "3 pairs left out: 2 with a side disturbed (cpu share), 1 with a side
+// missing";
 // empty when none was.
 std::string left_out_words(const PairsLeftOut& left_out);
 // Whether most of the pairs tried were disturbed, once there are enough

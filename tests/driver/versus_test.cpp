@@ -13,7 +13,8 @@ namespace {
 
 Outcome versus(const ScratchDir& dir, const std::string& command, std::vector<std::string> more) {
   RunOptions options;
-  options.arguments = {"--versus", command, "--digits", "1000", "--warmup", "0", "--log", "v.jsonl"};
+  // Disturbed pairs count here, so that a busy machine gives the same pairs.
+  options.arguments = {"--versus", command, "--digits", "1000", "--warmup", "0", "--log", "v.jsonl", "--all-runs"};
   options.arguments.insert(options.arguments.end(), more.begin(), more.end());
   return run_program(dir, "", options);
 }
@@ -75,7 +76,7 @@ TEST(Versus, OtherSideFailingSkipsItsPair) {
     chmod(script.c_str(), 0755);
     const Outcome r = versus(dir, script, {"--runs", "2", "--design", "alternate"});
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.out.find("pair 2 of 2: skipped, " + says), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("pair 2: skipped, " + says), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("2 pairs counted, 1 skipped"), std::string::npos) << r.out;
     EXPECT_EQ(log_lines(dir.read("v.jsonl")).size(), 4U);
   }
@@ -103,7 +104,7 @@ TEST(Versus, RelativeCommandIsTakenFromTheCurrentDirectory) {
   const ScratchDir dir;
   std::filesystem::copy_file(target().program, dir / "old-pibench");
   const Outcome r = versus(dir, "./old-pibench", {"--runs", "1", "--design", "alternate"});
-  EXPECT_NE(r.out.find("1 pairs counted, 0 skipped\nB/A: no verdict: it needs 4 pairs"), std::string::npos) << r.err;
+  EXPECT_NE(r.out.find("1 pair counted, 0 skipped\nB/A: no verdict: it needs 4 pairs"), std::string::npos) << r.err;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 
 #include "report/formats/formats.hpp"
@@ -11,11 +13,13 @@
 
 namespace {
 
-std::string line(const std::string& side, int pair, double figure) {
-  return R"({"pibench":"1.1.0","batch":")" + side + std::to_string(pair) + R"(","run":1,"identifier":"box [)" + side +
-         R"(]","digits":1000,"precise_figure":)" + std::to_string(figure) +
-         R"(,"copies":1,"result":"correct","versus":{"session":"s1","pair":)" + std::to_string(pair) + R"(,"side":")" +
-         side + R"(","design":"duet","command":"x"}})";
+// A side's line; `row` is the side its identifier names, `extra` more keys.
+std::string line(const std::string& side, int pair, double figure, const std::string& extra = "",
+                 const std::string& session = "s1", const std::string& row = "") {
+  return R"({"pibench":"1.1.0","batch":")" + session + side + std::to_string(pair) + "-" + std::to_string(extra.size()) +
+         R"(","run":1,"identifier":"box [)" + (row.empty() ? side : row) + R"(]","digits":1000,"precise_figure":)" +
+         std::to_string(figure) + R"(,"copies":1,"result":"correct",)" + extra + R"("versus":{"session":")" + session +
+         R"(","pair":)" + std::to_string(pair) + R"(,"side":")" + side + R"(","design":"duet","command":"x"}})";
 }
 
 TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
@@ -44,8 +48,73 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   for (const auto& [format, says] :
        {std::pair{report::Format::kText, "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
         std::pair{report::Format::kJson, R"("verdict":"slower")"}, std::pair{report::Format::kCsv, ",box [A],0.90"},
-        std::pair{report::Format::kMarkdown, "B slower (paired, 6 duet pairs)"}}) {
+        std::pair{report::Format::kMarkdown, "B slower (paired, 6 duet pairs counted, session s1; 1 pair left out: 1 with a side missing)"}}) {
     EXPECT_NE(report::render(*r, format).find(says), std::string::npos) << report::render(*r, format);
+  }
+}
+
+// Pairs with a side disturbed, logs merged or sides relabelled are left out
+// and said, not counted as if whole: B is 0.9 of A in every good pair.
+TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
+  constexpr const char* kDisturbed = R"("disturbed":["cpu share 0.50"],"disturbed_kinds":["cpu_share"],)";
+  struct Case {
+    const char* name;
+    bool all_runs;
+    std::function<void(report::Runs&, int, double)> add;  // a pair's lines
+    std::size_t counted;
+    std::string left_out;  // as the text says it
+  };
+  const Case cases[] = {
+      {"B disturbed", false,
+       [&](report::Runs& runs, int pair, double a) {
+         runs.add(*report::log_run(line("A", pair, a)));
+         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.5 : 0.51), kDisturbed)));
+       },
+       0, "6 pairs left out: 6 with a side disturbed (cpu share); most pairs had a side disturbed"},
+      {"B disturbed, --all-runs", true,
+       [&](report::Runs& runs, int pair, double a) {
+         runs.add(*report::log_run(line("A", pair, a)));
+         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), kDisturbed)));
+       },
+       6, ""},
+      {"a second B line in two pairs", false,
+       [&](report::Runs& runs, int pair, double a) {
+         runs.add(*report::log_run(line("A", pair, a)));
+         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91))));
+         if (pair <= 2) runs.add(*report::log_run(line("B", pair, a * 0.3, R"("x":1,)")));
+       },
+       4, "2 pairs left out: 2 with a side logged more than once"},
+      {"a session's name used twice", false,
+       [&](report::Runs& runs, int pair, double a) {
+         for (const char* extra : {"", R"("y":1,)"}) {
+           runs.add(*report::log_run(line("A", pair, a, extra)));
+           runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), extra)));
+         }
+       },
+       0, "6 pairs left out: 6 with a side logged more than once"},
+      {"sides relabelled in half the pairs", false,
+       [&](report::Runs& runs, int pair, double a) {
+         const bool swapped = pair > 3;
+         runs.add(*report::log_run(line("A", pair, a, "", "s1", swapped ? "B" : "A")));
+         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), "", "s1", swapped ? "A" : "B")));
+       },
+       3, "3 pairs left out: 3 with sides not the session's"},
+  };
+  for (const Case& c : cases) {
+    report::Runs runs(c.all_runs);
+    for (int pair = 1; pair <= 6; ++pair) c.add(runs, pair, 1000 + 100 * pair);
+    const std::optional<report::Report> r = report::summarise(std::move(runs), std::nullopt);
+    ASSERT_TRUE(r) << c.name;
+    ASSERT_EQ(r->paired.size(), 1U) << c.name;
+    EXPECT_EQ(r->paired.front().log_ratios.size(), c.counted) << c.name;
+    std::string text = report::render(*r, report::Format::kText);
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    if (!c.left_out.empty()) EXPECT_NE(text.find(c.left_out), std::string::npos) << c.name << text;
+    if (c.counted < 4) EXPECT_NE(text.find("too few pairs"), std::string::npos) << c.name << text;
+    if (c.counted >= 4) EXPECT_NE(text.find("B/A 0.90"), std::string::npos) << c.name << text;
+    const std::string json = report::render(*r, report::Format::kJson);
+    EXPECT_NE(json.find(R"("session":"s1")"), std::string::npos) << c.name;
+    EXPECT_EQ(json.find(R"("left_out":{})") == std::string::npos, !c.left_out.empty()) << c.name << json;
   }
 }
 
