@@ -37,6 +37,8 @@ constexpr Words kWords[] = {
     {Verdict::kTooCoarse, "too-coarse",
      "no difference found: whole seconds cannot resolve 1 % (--log times runs precisely)", "no difference",
      "No difference: whole seconds cannot resolve 1 % (--log times runs precisely)."},
+    {Verdict::kPaired, "paired", "paired: as its --versus session's paired verdict says", "paired",
+     "Paired: the row is side B of a --versus session against its reference; its verdict is the paired one."},
 };
 
 constexpr bool in_order() {

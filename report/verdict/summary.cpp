@@ -255,6 +255,16 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
       m.verdict = Verdict::kTooCoarse;
     }
   }
+  // Side B of a session against its reference takes the paired verdict,
+  // measured pair by pair, rather than one of its own from the batches.
+  for (const PairedRows& p : report.paired) {
+    for (MachineSummary& m : report.machines) {
+      if (m.machine != p.b.machine || m.digits != p.b.digits || m.copies != p.b.copies) continue;
+      const std::string* compared_with = reference_of(report, m);
+      if (compared_with != nullptr && *compared_with == p.a.machine && m.verdict != Verdict::kReference)
+        m.verdict = Verdict::kPaired;
+    }
+  }
   return report;
 }
 
