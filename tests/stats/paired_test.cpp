@@ -47,7 +47,7 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   EXPECT_GT(p.verdict->interval.high, 0.9);
   for (const auto& [format, says] :
        {std::pair{report::Format::kText, "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
-        std::pair{report::Format::kJson, R"("verdict":"slower")"}, std::pair{report::Format::kCsv, ",box [A],0.90"},
+        std::pair{report::Format::kJson, R"("verdict":"slower")"}, std::pair{report::Format::kCsv, ",box [A],0.90"}, std::pair{report::Format::kCsv, ",6,s1\n"},
         std::pair{report::Format::kJson, R"("verdict": "paired: as its --versus session's paired verdict says")"},
         std::pair{report::Format::kText, "  paired\n"},
         std::pair{report::Format::kMarkdown, "B slower (paired, 6 duet pairs counted, session s1; 1 pair left out: 1 with a side missing)"}}) {
