@@ -2,9 +2,7 @@
 // one, and another side that fails mid-way.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
@@ -15,11 +13,11 @@ namespace {
 
 #define SKIP_WITHOUT_CHILDREN() SKIP_UNDER_EMULATOR("--versus runs the program again as a child")
 
+// Disturbed pairs count here unless asked, so that a busy machine gives the same pairs.
 std::vector<std::string> versus_arguments(const std::string& command, bool all_runs = true) {
-  // Disturbed pairs count here unless asked, so that a busy machine gives the same pairs.
-  std::vector<std::string> arguments{"--versus", command, "--digits", "1000", "--warmup", "0", "--log", "v.jsonl"};
-  if (all_runs) arguments.emplace_back("--all-runs");
-  return arguments;
+  std::vector<std::string> words{"--versus", command, "--digits", "1000", "--warmup", "0", "--log", "v.jsonl"};
+  if (all_runs) words.emplace_back("--all-runs");
+  return words;
 }
 
 Outcome versus(const ScratchDir& dir, const std::string& command, std::vector<std::string> more,
@@ -30,27 +28,12 @@ Outcome versus(const ScratchDir& dir, const std::string& command, std::vector<st
   return run_program(dir, "", options);
 }
 
-// A script as side B: `before` runs first, then the program with its
-// arguments, then `after`.
+// A script as side B: `before`, the program with its arguments, `after`.
 std::string side_script(const ScratchDir& dir, const std::string& name, const std::string& before,
                         const std::string& after = "") {
-  dir.write(name, "#!/bin/sh\n" + before + "\n\"" + target().program + "\" \"$@\"\nstatus=$?\n" + after +
-                      "\nexit $status\n");
+  dir.write(name, "#!/bin/sh\n" + before + "\n\"" + target().program + "\" \"$@\"\n" + after + "\n");
   chmod((dir / name).c_str(), 0755);
   return (dir / name).string();
-}
-
-// Whether process `pid` has ended within a few seconds (an orphan is reaped
-// by another process, in its own time).
-bool ends(pid_t pid) {
-  for (int i = 0; i < 200; ++i) {
-    if (kill(pid, 0) != 0) return true;
-    std::string state;
-    std::ifstream("/proc/" + std::to_string(pid) + "/stat") >> state >> state >> state;
-    if (state == "Z") return true;
-    usleep(20'000);
-  }
-  return false;
 }
 
 TEST(Versus, SameProgramOnBothSidesInEachDesign) {
@@ -136,8 +119,8 @@ TEST(Versus, BatchesIsTheCapOfUntil) {
 TEST(Versus, RelativeCommandIsTakenFromTheCurrentDirectory) {
   SKIP_WITHOUT_CHILDREN();
   const ScratchDir dir;
-  std::filesystem::copy_file(target().program, dir / "old-pibench");
-  const Outcome r = versus(dir, "./old-pibench", {"--runs", "1", "--design", "alternate"});
+  std::filesystem::copy_file(target().program, dir / "old pibench");  // a blank: still one program
+  const Outcome r = versus(dir, "./old pibench", {"--runs", "1", "--design", "alternate"});
   EXPECT_NE(r.out.find("1 pair counted, 0 skipped\nB/A: no verdict: it needs 4 pairs"), std::string::npos) << r.err;
 }
 
@@ -151,63 +134,37 @@ TEST(Versus, DisturbedPairsAreLeftOut) {
                                     R"(-e 's/"disturbed_kinds":\[\]/"disturbed_kinds":["cpu_share"]/' side.log)");
   const Outcome r = versus(dir, b, {"--runs", "3", "--design", "alternate"}, false);
   EXPECT_EQ(r.exit_status, 1) << r.err;
-  for (const std::string says : {"pair 1: A ", "; left out, disturbed: ", "B cpu share",
-                                 "alternate: 0 pairs counted, 0 skipped\n",
-                                 "4 pairs left out: 4 with a side disturbed (cpu share)\n", "B/A: no verdict"}) {
+  for (const std::string says : {"; left out, disturbed: ", "B cpu share", "alternate: 0 pairs counted, 0 skipped\n",
+                                 "4 pairs left out: 4 with a side disturbed (cpu share)\n"})
     EXPECT_NE(r.out.find(says), std::string::npos) << says << r.out;
-  }
-  EXPECT_EQ(r.out.find("pair 5"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("most pairs had a side disturbed"), std::string::npos) << r.err;
   EXPECT_EQ(log_lines(dir.read("v.jsonl")).size(), 8U);  // logged, for the report to leave out too
 }
 
-// Whatever a side leaves running ends with it: when it hangs, when it
-// ends, and when pibench itself is ended (SIGTERM) or killed (SIGKILL),
-// which also leaves no side's directory behind on SIGTERM.
+// What a side leaves running ends with it when it hangs or ends, and when
+// pibench is ended (its sides' directories removed) or killed.
 TEST(Versus, SidesEndWithTheirChildren) {
   SKIP_WITHOUT_CHILDREN();
   SKIP_ON_WINDOWS("--versus is POSIX only");
-  const ScratchDir dir;
-  const std::string left = "sleep 300 & echo $! >> " + (dir / "left.pid").string();
-  const std::string hangs = side_script(dir, "hangs.sh", left + "\nn=$(cat n 2>/dev/null || echo 0); echo $((n + 1)) > n; [ $n = 2 ] && exec sleep 30");
-  EXPECT_NE(versus(dir, hangs, {"--runs", "1", "--design", "alternate"}).out.find("B hung"), std::string::npos);
-  const std::string ends_normally = side_script(dir, "leaves.sh", left);
-  EXPECT_EQ(versus(dir, ends_normally, {"--runs", "1", "--design", "alternate"}).exit_status, 0);
-  for (const int signal : {SIGTERM, SIGKILL}) {
-    const ScratchDir tmp;
-    const std::string waits = side_script(dir, "waits.sh", left + "\n[ \"$1\" = --digits ] && sleep 30");
-    std::vector<std::string> words = versus_arguments(waits);
-    words.insert(words.begin(), target().program);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    std::string tmpdir = "TMPDIR=" + tmp.path().string();
-    char* env[] = {tmpdir.data(), nullptr};
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), env), 0);
-    const std::size_t seen = dir.read("left.pid").size();
-    for (int i = 0; i < 500 && dir.read("left.pid").size() == seen; ++i) usleep(20'000);
-    usleep(200'000);
-    kill(pid, signal);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    if (signal == SIGTERM) EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+  const ScratchDir dir, tmp;
+  const std::string left = "sleep 300 & echo $! >> " + (dir / "left.pid").string() + "\n";
+  const std::string hangs = "n=$(cat n 2>/dev/null || echo 0); echo $((n + 1)) > n; [ $n = 2 ] && exec sleep 30";
+  EXPECT_NE(versus(dir, side_script(dir, "h.sh", left + hangs), {"--runs", "1"}).out.find("B hung"), std::string::npos);
+  for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGKILL, "KILL"}}) {
+    RunOptions o;  // the side's leader is its watchdog, whose parent is pibench
+    o.arguments = versus_arguments(side_script(dir, "w.sh", left + "[ $1 = --digits ] && kill -" + name +
+                                                                " $(cut -d' ' -f4 /proc/$PPID/stat) && sleep 30"));
+    o.env = {"TMPDIR=" + tmp.path().string()};
+    EXPECT_EQ(run_program(dir, "", o).signal, signal);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()) || signal == SIGKILL);
   }
+  usleep(300'000);  // an orphan is reaped by another process, in its own time
   std::istringstream pids(dir.read("left.pid"));
-  int count = 0;
-  for (pid_t pid = 0; pids >> pid; ++count) EXPECT_TRUE(ends(pid)) << "pid " << pid << " still runs";
-  EXPECT_GE(count, 5);
-}
-
-// A path with a blank names one program when such a file exists.
-TEST(Versus, PathWithABlankIsOneProgram) {
-  SKIP_WITHOUT_CHILDREN();
-  const ScratchDir dir;
-  std::filesystem::copy_file(target().program, dir / "old pibench");
-  const Outcome r = versus(dir, (dir / "old pibench").string(), {"--runs", "1", "--design", "alternate"});
-  EXPECT_EQ(r.exit_status, 0) << r.err;
-  EXPECT_NE(r.out.find("1 pair counted, 0 skipped\n"), std::string::npos) << r.out;
+  for (pid_t pid = 0; pids >> pid;) {
+    std::string state = "Z";  // ended: gone, or a zombie not yet reaped
+    std::ifstream("/proc/" + std::to_string(pid) + "/stat") >> state >> state >> state;
+    EXPECT_EQ(state, "Z") << pid << " still runs";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
+#include <tuple>
 #include <string>
 
 #include "report/formats/formats.hpp"
@@ -56,67 +56,35 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
 }
 
 // Pairs with a side disturbed, logs merged or sides relabelled are left out
-// and said, not counted as if whole: B is 0.9 of A in every good pair.
+// and said: B is 0.9 of A in every good pair, 0.5 in a disturbed one.
 TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
-  constexpr const char* kDisturbed = R"("disturbed":["cpu share 0.50"],"disturbed_kinds":["cpu_share"],)";
-  struct Case {
-    const char* name;
-    bool all_runs;
-    std::function<void(report::Runs&, int, double)> add;  // a pair's lines
-    std::size_t counted;
-    std::string left_out;  // as the text says it
-  };
-  const Case cases[] = {
-      {"B disturbed", false,
-       [&](report::Runs& runs, int pair, double a) {
-         runs.add(*report::log_run(line("A", pair, a)));
-         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.5 : 0.51), kDisturbed)));
-       },
-       0, "6 pairs left out: 6 with a side disturbed (cpu share); most pairs had a side disturbed"},
-      {"B disturbed, --all-runs", true,
-       [&](report::Runs& runs, int pair, double a) {
-         runs.add(*report::log_run(line("A", pair, a)));
-         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), kDisturbed)));
-       },
-       6, ""},
-      {"a second B line in two pairs", false,
-       [&](report::Runs& runs, int pair, double a) {
-         runs.add(*report::log_run(line("A", pair, a)));
-         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91))));
-         if (pair <= 2) runs.add(*report::log_run(line("B", pair, a * 0.3, R"("x":1,)")));
-       },
-       4, "2 pairs left out: 2 with a side logged more than once"},
-      {"a session's name used twice", false,
-       [&](report::Runs& runs, int pair, double a) {
-         for (const char* extra : {"", R"("y":1,)"}) {
-           runs.add(*report::log_run(line("A", pair, a, extra)));
-           runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), extra)));
-         }
-       },
-       0, "6 pairs left out: 6 with a side logged more than once"},
-      {"sides relabelled in half the pairs", false,
-       [&](report::Runs& runs, int pair, double a) {
-         const bool swapped = pair > 3;
-         runs.add(*report::log_run(line("A", pair, a, "", "s1", swapped ? "B" : "A")));
-         runs.add(*report::log_run(line("B", pair, a * (pair % 2 ? 0.9 : 0.91), "", "s1", swapped ? "A" : "B")));
-       },
-       3, "3 pairs left out: 3 with sides not the session's"},
-  };
-  for (const Case& c : cases) {
-    report::Runs runs(c.all_runs);
-    for (int pair = 1; pair <= 6; ++pair) c.add(runs, pair, 1000 + 100 * pair);
+  const std::string held = R"("disturbed":["cpu share 0.50"],"disturbed_kinds":["cpu_share"],)";
+  const std::tuple<bool, int, std::size_t, std::string> cases[] = {  // --all-runs, case, pairs counted, said
+      {false, 0, 0, "6 pairs left out: 6 with a side disturbed (cpu share); most pairs had a side disturbed"},
+      {true, 0, 6, "B/A 0.90"},
+      {false, 1, 4, "2 pairs left out: 2 with a side logged more than once"},  // a second B line
+      {false, 2, 0, "6 pairs left out: 6 with a side logged more than once"},  // a session's name reused
+      {false, 3, 3, "3 pairs left out: 3 with sides not the session's"}};      // half relabelled
+  for (const auto& [all_runs, kind, counted, says] : cases) {
+    report::Runs runs(all_runs);
+    for (int pair = 1; pair <= 6; ++pair) {
+      const double a = 1000 + 100 * pair, b = a * (kind == 0 && !all_runs ? 0.5 : 0.9) * (pair % 2 ? 1 : 1.01);
+      const bool swapped = kind == 3 && pair > 3;
+      runs.add(*report::log_run(line("A", pair, a, "", "s1", swapped ? "B" : "A")));
+      runs.add(*report::log_run(line("B", pair, b, kind == 0 ? held : "", "s1", swapped ? "A" : "B")));
+      if ((kind == 1 && pair <= 2) || kind == 2) runs.add(*report::log_run(line("B", pair, a * 0.3, R"("x":1,)")));
+      if (kind == 2) runs.add(*report::log_run(line("A", pair, a, R"("x":1,)")));
+    }
     const std::optional<report::Report> r = report::summarise(std::move(runs), std::nullopt);
-    ASSERT_TRUE(r) << c.name;
-    ASSERT_EQ(r->paired.size(), 1U) << c.name;
-    EXPECT_EQ(r->paired.front().log_ratios.size(), c.counted) << c.name;
+    ASSERT_TRUE(r && r->paired.size() == 1U) << kind;
+    EXPECT_EQ(r->paired.front().log_ratios.size(), counted) << kind;
     std::string text = report::render(*r, report::Format::kText);
     std::replace(text.begin(), text.end(), '\n', ' ');
-    if (!c.left_out.empty()) EXPECT_NE(text.find(c.left_out), std::string::npos) << c.name << text;
-    if (c.counted < 4) EXPECT_NE(text.find("too few pairs"), std::string::npos) << c.name << text;
-    if (c.counted >= 4) EXPECT_NE(text.find("B/A 0.90"), std::string::npos) << c.name << text;
+    EXPECT_NE(text.find(says), std::string::npos) << kind << text;
+    EXPECT_NE(text.find(counted < 4 ? "too few pairs" : "B/A 0.90"), std::string::npos) << kind << text;
     const std::string json = report::render(*r, report::Format::kJson);
-    EXPECT_NE(json.find(R"("session":"s1")"), std::string::npos) << c.name;
-    EXPECT_EQ(json.find(R"("left_out":{})") == std::string::npos, !c.left_out.empty()) << c.name << json;
+    EXPECT_NE(json.find(R"("session":"s1")"), std::string::npos);
+    EXPECT_EQ(json.find(R"("left_out":{})") == std::string::npos, counted < 6) << kind << json;
   }
 }
 
