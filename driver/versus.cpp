@@ -59,7 +59,7 @@ std::optional<std::pair<int, int>> duet_processors() {
 }
 
 struct Outcome {
-  int status = 0;
+  int status = 0;  // -1: an interrupt came
   std::string error;  // said on standard error
 };
 
@@ -80,6 +80,8 @@ class Session {
     return name.empty() ? "this machine" : name;
   }
   std::string check();
+  // Whether the pair gave both figures; a pair with a side disturbed
+  // gives them but is not counted.
   bool run_pair(int pair, bool counted);
   bool duet(int pair);
   bool alternate(int pair);
@@ -97,6 +99,8 @@ class Session {
   bool pinned_ = false;
   double a_seconds_ = 0, b_seconds_ = 0;  // each side's last good time
   std::vector<double> log_ratios_;
+  report::PairsLeftOut left_out_;  // whole pairs not counted, by why
+  int disturbed_ = 0;              // of them, those with a side disturbed
 };
 
 std::string Session::check() {
@@ -162,7 +166,7 @@ bool Session::alternate(int pair) {
 
 bool Session::run_pair(int pair, bool counted) {
   const bool whole = design_ == Design::kDuet ? duet(pair) : alternate(pair);
-  const std::string name = counted ? "pair " + std::to_string(pair) + " of " + std::to_string(options_.pairs)
+  const std::string name = counted ? "pair " + std::to_string(pair)
                                    : "warm-up pair " + std::to_string(pair) + " of " + std::to_string(options_.warmup);
   if (!whole) {
     std::string reasons;
@@ -178,13 +182,29 @@ bool Session::run_pair(int pair, bool counted) {
   const double a = *a_.run().figure, b = *b_.run().figure;
   std::string line =
       name + ": A " + report::figure_text(a) + ", B " + report::figure_text(b) + ", B/A " + fixed("%.4f", b / a);
-  if (counted) {
-    log_ratios_.push_back(std::log(b / a));
-    log_pair(pair);
-    if (const auto so_far = report::paired_verdict(log_ratios_, options_.until.value_or(kBand))) {
-      line += "; so far " + fixed("%.4f", so_far->ratio) + " (" + fixed("%.4f", so_far->interval.low) + " to " +
-              fixed("%.4f", so_far->interval.high) + ")";
+  if (!counted) {
+    runtime::console_write(line + "\n");
+    return true;
+  }
+  log_pair(pair);
+  const std::string reason = options_.all_runs ? std::string()
+                                              : report::disturbed_pair_reason(a_.run().disturbed_kinds,
+                                                                              b_.run().disturbed_kinds);
+  if (!reason.empty()) {
+    ++left_out_[reason];
+    ++disturbed_;
+    std::string why;
+    for (const Side* side : {&a_, &b_}) {
+      for (const std::string& words : side->run().disturbed) why += (why.empty() ? "" : ", ") + side->name() + " " + words;
     }
+    runtime::console_write(line + "; left out, disturbed: " + why + "\n");
+    return true;
+  }
+  log_ratios_.push_back(std::log(b / a));
+  line += "; " + std::to_string(log_ratios_.size()) + " of " + std::to_string(options_.pairs) + " counted";
+  if (const auto so_far = report::paired_verdict(log_ratios_, options_.until.value_or(kBand))) {
+    line += ", so far " + fixed("%.4f", so_far->ratio) + " (" + fixed("%.4f", so_far->interval.low) + " to " +
+            fixed("%.4f", so_far->interval.high) + ")";
   }
   runtime::console_write(line + "\n");
   return true;
@@ -212,7 +232,9 @@ Outcome Session::run() {
   if (design_ == Design::kDuet && !two) return {2, "pibench: --design duet needs two usable logical processors"};
   if (two) cpus_ = *two;
   pinned_ = !os::usable_cpus().empty();
-  if (std::string error = check(); !error.empty()) return {2, error};
+  std::string error = check();
+  if (os::interrupt_pending()) return {-1, {}};
+  if (!error.empty()) return {2, error};
   const double band = options_.until.value_or(kBand);
   std::string where = design_ == Design::kDuet ? "duet on processors " + std::to_string(cpus_.first) + " and " +
                                                      std::to_string(cpus_.second) + ", swapped every pair"
@@ -223,20 +245,30 @@ Outcome Session::run() {
                          " digits, " + where + ", " + std::to_string(options_.warmup) +
                          (options_.warmup == 1 ? " warm-up pair, " : " warm-up pairs, ") +
                          (options_.log ? "log " + runtime::displayable(*options_.log) : std::string("no log")) + "\n");
-  for (int w = 1, failed = 0; w <= options_.warmup && failed < kFailuresInARow; ++w)
+  for (int w = 1, failed = 0; w <= options_.warmup && failed < kFailuresInARow && !os::interrupt_pending(); ++w)
     failed = run_pair(w, false) ? 0 : failed + 1;
-  int failed = 0, skipped = 0;
+  int failed = 0, skipped = 0, tried = 0;
+  bool stopped_disturbed = false;
   for (int pair = 1; static_cast<int>(log_ratios_.size()) < options_.pairs && failed < kFailuresInARow; ++pair) {
+    if (os::interrupt_pending()) return {-1, {}};
     failed = run_pair(pair, true) ? 0 : failed + 1;
     skipped += failed > 0 ? 1 : 0;
+    tried += failed > 0 ? 0 : 1;
+    // Most pairs disturbed: more would be disturbed too.
+    if (report::mostly_disturbed(disturbed_, tried)) {
+      stopped_disturbed = true;
+      break;
+    }
     if (!options_.until) continue;
     const auto so_far = report::paired_verdict(log_ratios_, band);
     if (so_far && so_far->call != report::PairedCall::kUndecided) break;
   }
+  if (os::interrupt_pending()) return {-1, {}};
   std::string summary = "versus: A this pibench (" + runtime::displayable(os::own_program("pibench")) + "), B '" +
                         runtime::displayable(options_.command) + "'\n" + design_name(design_) + ": " +
-                        std::to_string(log_ratios_.size()) + " pairs counted, " + std::to_string(skipped) +
-                        " skipped\n";
+                        std::to_string(log_ratios_.size()) + (log_ratios_.size() == 1 ? " pair" : " pairs") +
+                        " counted, " + std::to_string(skipped) + " skipped\n";
+  if (const std::string words = report::left_out_words(left_out_); !words.empty()) summary += words + "\n";
   if (const auto paired = report::paired_verdict(log_ratios_, band)) {
     summary += "B/A " + fixed("%.4f", paired->ratio) + ", 95 % interval " + fixed("%.4f", paired->interval.low) +
                " to " + fixed("%.4f", paired->interval.high) +
@@ -251,6 +283,8 @@ Outcome Session::run() {
                " pairs counted that are not all alike\n";
   }
   runtime::console_write(summary);
+  if (stopped_disturbed)
+    return {1, std::string("pibench: --versus ended: ") + report::kMostlyDisturbedAdvice};
   if (failed >= kFailuresInARow)
     return {1, "pibench: --versus ended: " + std::to_string(failed) + " pairs in a row failed"};
   return {};
@@ -263,10 +297,15 @@ void run_versus(const std::vector<std::string>& arguments) {
   std::optional<RunLog> log;
   if (options.log) log.emplace(options.log->c_str());
   Outcome outcome;
+  // An interrupt waits until the sides are ended and their directories
+  // removed, then ends this process as it would have.
+  os::block_interrupts();
   {
     Session session(options, log ? &*log : nullptr);
     outcome = session.run();
-  }  // both sides' directories removed
+  }  // both sides ended, their directories removed
+  os::unblock_interrupts();
+  if (outcome.status == -1) runtime::exit_with_status(130);  // an interrupt that did not end the process
   if (outcome.status == 2) runtime::exit_with_error(outcome.error);
   if (outcome.status != 0) {
     runtime::error_write(outcome.error + "\n");

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "driver/options.hpp"
+#include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 
@@ -33,6 +34,11 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
     if (option == "--label") usage_error("--label does not go with --versus");
+    if (option == "--all-runs") {  // here without --until too
+      if (versus.all_runs) usage_error("--all-runs is given twice");
+      versus.all_runs = true;
+      continue;
+    }
     if (option != "--versus" && option != "--design" && option != "--until") {
       rest.push_back(option);
       if (option.starts_with("--") && i + 1 < arguments.size()) rest.push_back(arguments[++i]);
@@ -44,8 +50,14 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       if (given) usage_error("--versus is given twice");
       given = true;
       versus.command = value;
-      std::istringstream words(value);
-      for (std::string word; words >> word;) versus.words.push_back(word);
+      // A file of that name is the program, blanks and all; anything else
+      // is words split at blanks.
+      if (runtime::os::file_id_of(value.c_str())) {
+        versus.words.push_back(value);
+      } else {
+        std::istringstream words(value);
+        for (std::string word; words >> word;) versus.words.push_back(word);
+      }
       if (versus.words.empty()) usage_error("--versus needs a command");
     } else if (option == "--design") {
       if (versus.design) usage_error("--design is given twice");
@@ -58,8 +70,10 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       versus.until = percent / 100;
     }
   }
+  for (const char* refused : {"--copies", "--pause"}) {
+    if (std::ranges::find(rest, refused) != rest.end()) usage_error(std::string(refused) + " does not go with --versus");
+  }
   const BenchmarkOptions options = parse_benchmark_options(rest);
-  if (options.copies || options.pause) usage_error("--copies and --pause do not go with --versus");
   // As for a plain --until: --batches is the cap; without --until, --runs
   // counts the pairs.
   if (options.batches && !versus.until) usage_error("--batches goes with --until: without it, --runs counts the pairs");

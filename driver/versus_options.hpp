@@ -1,8 +1,10 @@
 #pragma once
-// pibench --versus COMMAND: its options. COMMAND is split into words at
+// pibench --versus COMMAND: its options. COMMAND that names an existing
+// file is that program, blanks and all; any other is split into words at
 // blanks, with no shell and no quoting. Beside it --design duet|alternate,
 // --until P (percent), and of the run options --digits, --runs (the pairs
-// counted), --batches (their cap with --until), --warmup (pairs) and --log.
+// counted), --batches (their cap with --until), --warmup (pairs), --log and
+// --all-runs (pairs with a side disturbed count too).
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ struct VersusOptions {
   int pairs = 20;
   int warmup = 1;
   std::optional<std::string> log;
+  bool all_runs = false;  // a pair with a side disturbed counts too
 };
 
 // Whether the command line asks for --versus.

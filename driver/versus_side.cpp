@@ -1,5 +1,6 @@
 #include "driver/versus_side.hpp"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -74,7 +75,12 @@ bool Side::start(int digits, std::optional<int> cpu, const std::vector<std::stri
 
 bool Side::wait(double seconds) {
   if (!child_) return true;
-  const std::optional<os::ChildEnd> end = os::wait_child(*child_, seconds);
+  constexpr double kLook = 0.05;  // seconds between looks for an interrupt
+  std::optional<os::ChildEnd> end;
+  for (double left = seconds; !end && !os::interrupt_pending(); left -= kLook) {
+    end = os::wait_child(*child_, std::clamp(left, 0.0, kLook));
+    if (left <= kLook) break;
+  }
   if (!end) return false;
   child_.reset();
   run_.seconds = os::monotonic_seconds() - started_;
@@ -117,6 +123,16 @@ void Side::read_result(const os::ChildEnd& end) {
     run_.failure = "ended with status " + std::to_string(end.status);
   } else {
     run_.figure = figure.get<double>();
+  }
+  const Json& disturbed = line.value(key::kDisturbed, Json());
+  const Json& kinds = line.value(key::kDisturbedKinds, Json());
+  for (std::size_t i = 0; disturbed.is_array() && i < disturbed.size(); ++i) {
+    run_.disturbed.push_back(disturbed[i].is_string() ? disturbed[i].get<std::string>() : "disturbed");
+    std::string kind = kinds.is_array() && i < kinds.size() && kinds[i].is_string() ? kinds[i].get<std::string>() : "";
+    for (const auto& known : key::kDisturbanceKinds) {
+      if (kind == known.key) kind = known.name;
+    }
+    run_.disturbed_kinds.push_back(kind.empty() ? "other" : kind);
   }
 }
 

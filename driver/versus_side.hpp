@@ -16,6 +16,10 @@ struct SideRun {
   std::string line;              // its log line, as it wrote it
   std::string failure;           // "crashed (signal 11)"; empty when it gave a figure
   double seconds = 0;            // from its start to its end, as this process saw it
+  // What disturbed the run, as its own line tells: each reason's words
+  // ("cpu share 0.70") and the name of its kind ("cpu share"); empty for a
+  // clean run.
+  std::vector<std::string> disturbed, disturbed_kinds;
 };
 
 class Side {
@@ -37,7 +41,8 @@ class Side {
   bool running() const { return child_.has_value(); }
   double started() const { return started_; }
   // Waits up to `seconds` for the run; true once it has ended, `run` then
-  // holds what it gave.
+  // holds what it gave. False at once when an interrupt waits (see
+  // runtime::os::interrupt_pending).
   bool wait(double seconds);
   // Ends a run that hangs, with `reason`.
   void abandon(const std::string& reason);

@@ -36,10 +36,11 @@ void Runs::add(const Run& run) {
   }
   if (run.versus) {
     PairedSession& session = sessions[run.versus->session];
-    session.design = run.versus->design;
-    (run.versus->side_b ? session.b : session.a) = rows_[row_index].key;
-    auto& pair = session.pairs[run.versus->pair];
-    (run.versus->side_b ? pair.second : pair.first) = run.figure;
+    if (session.design.empty()) session.design = run.versus->design;
+    RowKey& side = run.versus->side_b ? session.b : session.a;
+    if (side.machine.empty()) side = rows_[row_index].key;
+    PairedSides& pair = session.pairs[run.versus->pair];
+    (run.versus->side_b ? pair.b : pair.a).push_back(PairedLine{run.figure, rows_[row_index].key, run.disturbances});
   }
   Figures& figures = rows_[row_index].figures;
   figures.precise = figures.precise && run.precise;

@@ -62,12 +62,21 @@ struct RowKey {
   int copies = 1;
   auto operator<=>(const RowKey&) const = default;
 };
-// The pairs of one `pibench --versus` session: each pair's figures of A
-// and B, whether disturbed or not (the pair shares its disturbance).
+// The pairs of one `pibench --versus` session: each pair's lines of A
+// and of B, disturbed or not, as many as were read (one, where nothing
+// was merged); its sides are the rows of the first lines read.
+struct PairedLine {
+  double figure;
+  RowKey row;
+  std::vector<std::string> disturbances;  // the kind of each reason
+};
+struct PairedSides {
+  std::vector<PairedLine> a, b;
+};
 struct PairedSession {
   std::string design;
   RowKey a, b;
-  std::map<int, std::pair<std::optional<double>, std::optional<double>>> pairs;
+  std::map<int, PairedSides> pairs;
 };
 struct RowKeyHash {
   std::size_t operator()(const RowKey& key) const noexcept {

@@ -101,6 +101,9 @@ void close_file(File file);
 // unblocking delivers any that came.
 void block_interrupts();
 void unblock_interrupts();
+// Whether an interrupt or a terminating signal (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) waits while they are blocked.
+bool interrupt_pending();
 
 // The monotonic clock in seconds from an arbitrary start: never set, never
 // stepped.
@@ -148,7 +151,9 @@ std::vector<int> core_siblings(int cpu);
 // it has no slash; a relative path to a file here, from here) with no
 // shell, in `directory`, reading the null device and writing standard
 // output and error to the file `output` there, pinned to logical processor
-// `cpu` when given, and ended when this process ends.
+// `cpu` when given. It runs in a process group of its own, which ends
+// when this process ends, however it ends; what it leaves running in the
+// group is ended when it ends or is killed.
 struct ChildCommand {
   std::vector<std::string> words;
   std::string directory;

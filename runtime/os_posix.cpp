@@ -216,6 +216,13 @@ void unblock_interrupts() {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+bool interrupt_pending() {
+  sigset_t pending;
+  if (sigpending(&pending) != 0) return false;
+  return std::ranges::any_of(std::initializer_list<int>{SIGINT, SIGTERM, SIGHUP, SIGQUIT},
+                             [&](int s) { return sigismember(&pending, s) == 1; });
+}
+
 namespace {
 
 // The value of the first "key: value" or KEY=value line of a text file.
@@ -405,13 +412,25 @@ std::vector<int> core_siblings(int cpu) {
 
 namespace {
 
+// The leader of a side's process group, once its parent is gone: ends the
+// whole group, itself with it.
+void end_own_group(int) { ::kill(0, SIGKILL); }
+
 // In the child between fork and exec: only async-signal-safe calls. An
-// error is sent to the parent on `report` as errno.
-[[noreturn]] void become_child(const ChildCommand& command, char* const* argv, int report) {
+// error is sent to the parent on `report` as errno. The child leads a
+// process group of its own and stays behind as its watchdog: the command
+// runs in a second child, and the group ends with the parent that started
+// it, however that ends; the leader ends as the command did.
+[[noreturn]] void become_child(const ChildCommand& command, char* const* argv, int report, pid_t parent) {
+  ::setpgid(0, 0);
+  for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+  struct sigaction watch {};
+  watch.sa_handler = end_own_group;
+  ::sigaction(SIGTERM, &watch, nullptr);
 #if defined(__linux__)
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
 #endif
-  for (const int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM}) ::signal(s, SIG_DFL);
+  if (::getppid() != parent) end_own_group(0);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -429,12 +448,30 @@ namespace {
     if (::sched_setaffinity(0, sizeof set, &set) != 0) error = errno;
   }
 #endif
-  if (error == 0) {
+  const pid_t run = error == 0 ? ::fork() : -1;
+  if (run == 0) {
+    ::signal(SIGTERM, SIG_DFL);
+#if defined(__linux__)
+    ::prctl(PR_SET_PDEATHSIG, 0);
+#endif
     ::execvp(argv[0], argv);
     error = errno;
+  } else if (run < 0 && error == 0) {
+    error = errno;
   }
-  [[maybe_unused]] const ssize_t sent = ::write(report, &error, sizeof error);
-  ::_exit(127);
+  if (run <= 0) {
+    [[maybe_unused]] const ssize_t sent = ::write(report, &error, sizeof error);
+    ::_exit(127);
+  }
+  ::close(report);
+  int status = 0;
+  while (::waitpid(run, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  ::signal(signal, SIG_DFL);
+  ::kill(::getpid(), signal);
+  ::_exit(128 + signal);
 }
 
 }  // namespace
@@ -455,8 +492,10 @@ Started start_child(const ChildCommand& command) {
   argv.push_back(nullptr);
   int report[2];
   if (::pipe2(report, O_CLOEXEC) != 0) return {std::nullopt, std::strerror(errno)};
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
-  if (pid == 0) become_child(command, argv.data(), report[1]);
+  if (pid == 0) become_child(command, argv.data(), report[1], parent);
+  if (pid > 0) ::setpgid(pid, pid);
   ::close(report[1]);
   int error = 0;
   const bool failed = pid > 0 && ::read(report[0], &error, sizeof error) == sizeof error;
@@ -476,6 +515,7 @@ std::optional<ChildEnd> wait_child(ChildId child, double seconds) {
     const pid_t ended = ::waitpid(static_cast<pid_t>(child), &status, WNOHANG);
     if (ended < 0 && errno != EINTR) return ChildEnd{false, 0};  // not ours to wait for any more
     if (ended > 0) {
+      ::kill(-static_cast<pid_t>(child), SIGKILL);  // what the command left running in its group
       if (WIFEXITED(status)) return ChildEnd{true, WEXITSTATUS(status)};
       return ChildEnd{false, WIFSIGNALED(status) ? WTERMSIG(status) : 0};
     }
@@ -486,6 +526,7 @@ std::optional<ChildEnd> wait_child(ChildId child, double seconds) {
 }
 
 void kill_child(ChildId child) {
+  ::kill(-static_cast<pid_t>(child), SIGKILL);
   ::kill(static_cast<pid_t>(child), SIGKILL);
   ::waitpid(static_cast<pid_t>(child), nullptr, 0);
 }

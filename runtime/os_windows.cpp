@@ -214,6 +214,7 @@ void close_file(File file) { CloseHandle(handle_of(file)); }
 
 void block_interrupts() { AcquireSRWLockExclusive(&interrupts_lock); }
 void unblock_interrupts() { ReleaseSRWLockExclusive(&interrupts_lock); }
+bool interrupt_pending() { return false; }
 
 double monotonic_seconds() {
   LARGE_INTEGER count{}, frequency{};

@@ -23,19 +23,19 @@ std::string number(double value) {
   return text;
 }
 
-// The last session whose side B is the row.
+// The last session whose side B is the row, named.
 std::string paired_fields(const Report& r, const MachineSummary& m) {
   const PairedRows* found = nullptr;
   for (const PairedRows& p : r.paired) {
     if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
   }
-  if (found == nullptr) return ",,,,,,";
+  if (found == nullptr) return ",,,,,,,";
   const std::optional<Paired>& v = found->verdict;
   return "," + csv_field(found->a.machine) + "," +
          (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," +
                   paired_key(v->call)
             : std::string(",,,")) +
-         "," + std::to_string(found->log_ratios.size());
+         "," + std::to_string(found->log_ratios.size()) + "," + csv_field(found->session);
 }
 
 }  // namespace
@@ -48,7 +48,7 @@ void write_csv(const Report& r, const Sink& out) {
     if (c.csv != nullptr) line.append(",").append(c.key);
   }
   // The paired verdict's, on the row of a --versus session's side B.
-  out(line + ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs\n");
+  out(line + ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n");
   for (const MachineSummary& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {

@@ -186,11 +186,15 @@ void write_json(const Report& r, const Sink& out) {
   {
     Json paired = Json::array();
     for (const PairedRows& p : r.paired) {
-      Json one = {{"a", p.a.machine},
+      Json left_out = Json::object();
+      for (const auto& [reason, count] : p.left_out) left_out[reason] = count;
+      Json one = {{"session", p.session},
+                  {"a", p.a.machine},
                   {"b", p.b.machine},
                   {"digits", p.a.digits},
                   {"design", p.design},
                   {"pairs", p.log_ratios.size()},
+                  {"left_out", std::move(left_out)},
                   {"verdict", nullptr},
                   {"ratio", nullptr},
                   {"low", nullptr},

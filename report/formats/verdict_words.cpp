@@ -37,6 +37,8 @@ constexpr Words kWords[] = {
     {Verdict::kTooCoarse, "too-coarse",
      "no difference found: whole seconds cannot resolve 1 % (--log times runs precisely)", "no difference",
      "No difference: whole seconds cannot resolve 1 % (--log times runs precisely)."},
+    {Verdict::kPaired, "paired", "paired: as its --versus session's paired verdict says", "paired",
+     "Paired: the row is side B of a --versus session against its reference; its verdict is the paired one."},
 };
 
 constexpr bool in_order() {
@@ -121,7 +123,12 @@ int interval_decimals(const Interval& interval, int at_least) {
 
 std::string paired_count(const PairedRows& paired) {
   const std::size_t pairs = paired.log_ratios.size();
-  return "paired, " + std::to_string(pairs) + " " + paired.design + (pairs == 1 ? " pair" : " pairs");
+  std::string text = "paired, " + std::to_string(pairs) + " " + paired.design + (pairs == 1 ? " pair" : " pairs") +
+                     " counted, session " + paired.session;
+  if (const std::string left_out = left_out_words(paired.left_out); !left_out.empty()) text += "; " + left_out;
+  if (mostly_disturbed(paired.disturbed, static_cast<int>(pairs) + paired.disturbed))
+    text += std::string("; ") + kMostlyDisturbedAdvice;
+  return text;
 }
 
 std::string paired_sides(const PairedRows& paired) {

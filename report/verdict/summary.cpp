@@ -107,7 +107,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                 {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
   const std::vector<std::shared_ptr<const MachineFacts>> facts = runs.facts();
   const bool all_runs = runs.all_runs();
-  report.paired = paired_rows(runs.sessions);
+  report.paired = paired_rows(runs.sessions, runs.all_runs());
   Runs::Rows rows = std::move(runs).take_rows();
   // Each row is given back as its summary is made, so that the two never
   // both take the memory of a million rows.
@@ -253,6 +253,16 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
       m.plan = std::make_unique<const Plan>(*plan);
     } else {
       m.verdict = Verdict::kTooCoarse;
+    }
+  }
+  // Side B of a session against its reference takes the paired verdict,
+  // measured pair by pair, rather than one of its own from the batches.
+  for (const PairedRows& p : report.paired) {
+    for (MachineSummary& m : report.machines) {
+      if (m.machine != p.b.machine || m.digits != p.b.digits || m.copies != p.b.copies) continue;
+      const std::string* compared_with = reference_of(report, m);
+      if (compared_with != nullptr && *compared_with == p.a.machine && m.verdict != Verdict::kReference)
+        m.verdict = Verdict::kPaired;
     }
   }
   return report;

@@ -25,7 +25,10 @@ constexpr double kResolvable = 0.01;  // the difference the advice plans for
 // now: such a group has a reference of its own); kAllDisturbed: the row has
 // no figure left to compare; kNoVariation: a side's batch medians are all
 // equal, so its drift cannot be measured; kTooCoarse: no difference found,
-// and the bounds of whole-second figures leave no plan to resolve 1 %.
+// and the bounds of whole-second figures leave no plan to resolve 1 %;
+// kPaired: the row is side B of a --versus session against its reference,
+// and its verdict is the session's paired one, so that a pair of programs
+// has one verdict.
 enum class Verdict : std::uint8_t {
   kReference,
   kFaster,
@@ -36,7 +39,8 @@ enum class Verdict : std::uint8_t {
   kNoReferenceAtDigits,
   kAllDisturbed,
   kNoVariation,
-  kTooCoarse
+  kTooCoarse,
+  kPaired
 };
 
 // Laid out small: a report of a million machines holds a million of these.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
@@ -11,11 +13,14 @@
 
 namespace {
 
-std::string line(const std::string& side, int pair, double figure) {
-  return R"({"pibench":"1.1.0","batch":")" + side + std::to_string(pair) + R"(","run":1,"identifier":"box [)" + side +
-         R"(]","digits":1000,"precise_figure":)" + std::to_string(figure) +
-         R"(,"copies":1,"result":"correct","versus":{"session":"s1","pair":)" + std::to_string(pair) + R"(,"side":")" +
-         side + R"(","design":"duet","command":"x"}})";
+// A side's line; `row` is the side its identifier names, `extra` more keys.
+std::string line(const std::string& side, int pair, double figure, const std::string& extra = "",
+                 const std::string& session = "s1", const std::string& row = "") {
+  return R"({"pibench":"1.1.0","batch":")" + session + side + std::to_string(pair) + "-" +
+         std::to_string(extra.size()) + R"(","run":1,"identifier":"box [)" + (row.empty() ? side : row) +
+         R"(]","digits":1000,"precise_figure":)" + std::to_string(figure) + R"(,"copies":1,"result":"correct",)" +
+         extra + R"("versus":{"session":")" + session + R"(","pair":)" + std::to_string(pair) + R"(,"side":")" + side +
+         R"(","design":"duet","command":"x"}})";
 }
 
 TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
@@ -44,9 +49,46 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   for (const auto& [format, says] :
        {std::pair{std::string_view("text"), "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
         std::pair{std::string_view("json"), R"("verdict":"slower")"},
-        std::pair{std::string_view("csv"), ",box [A],0.90"},
-        std::pair{std::string_view("markdown"), "B slower (paired, 6 duet pairs)"}}) {
+        std::pair{std::string_view("csv"), ",box [A],0.90"}, std::pair{std::string_view("csv"), ",6,s1\n"},
+        std::pair{std::string_view("json"), R"("verdict": "paired: as its --versus session's paired verdict says")"},
+        std::pair{std::string_view("text"), "  paired\n"},
+        std::pair{std::string_view("markdown"),
+                  "B slower (paired, 6 duet pairs counted, session s1; 1 pair left out: 1 with a side missing)"}}) {
     EXPECT_NE(report::render(*r, format).find(says), std::string::npos) << report::render(*r, format);
+  }
+}
+
+// Pairs with a side disturbed, logs merged or sides relabelled are left out
+// and said: B is 0.9 of A in every good pair, 0.5 in a disturbed one.
+TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
+  const std::string held = R"("disturbed":["cpu share 0.50"],"disturbed_kinds":["cpu_share"],)";
+  const std::tuple<bool, int, std::size_t, std::string> cases[] = {
+      // --all-runs, case, pairs counted, said
+      {false, 0, 0, "6 pairs left out: 6 with a side disturbed (cpu share); most pairs had a side disturbed"},
+      {true, 0, 6, "B/A 0.90"},
+      {false, 1, 4, "2 pairs left out: 2 with a side logged more than once"},  // a second B line
+      {false, 2, 0, "6 pairs left out: 6 with a side logged more than once"},  // a session's name reused
+      {false, 3, 3, "3 pairs left out: 3 with sides not the session's"}};      // half relabelled
+  for (const auto& [all_runs, kind, counted, says] : cases) {
+    report::Runs runs(all_runs);
+    for (int pair = 1; pair <= 6; ++pair) {
+      const double a = 1000 + 100 * pair, b = a * (kind == 0 && !all_runs ? 0.5 : 0.9) * (pair % 2 ? 1 : 1.01);
+      const bool swapped = kind == 3 && pair > 3;
+      runs.add(*report::log_run(line("A", pair, a, "", "s1", swapped ? "B" : "A")));
+      runs.add(*report::log_run(line("B", pair, b, kind == 0 ? held : "", "s1", swapped ? "A" : "B")));
+      if ((kind == 1 && pair <= 2) || kind == 2) runs.add(*report::log_run(line("B", pair, a * 0.3, R"("x":1,)")));
+      if (kind == 2) runs.add(*report::log_run(line("A", pair, a, R"("x":1,)")));
+    }
+    const std::optional<report::Report> r = report::summarise(std::move(runs), std::nullopt);
+    ASSERT_TRUE(r && r->paired.size() == 1U) << kind;
+    EXPECT_EQ(r->paired.front().log_ratios.size(), counted) << kind;
+    std::string text = report::render(*r, std::string_view("text"));
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    EXPECT_NE(text.find(says), std::string::npos) << kind << text;
+    EXPECT_NE(text.find(counted < 4 ? "too few pairs" : "B/A 0.90"), std::string::npos) << kind << text;
+    const std::string json = report::render(*r, std::string_view("json"));
+    EXPECT_NE(json.find(R"("session":"s1")"), std::string::npos);
+    EXPECT_EQ(json.find(R"("left_out":{})") == std::string::npos, counted < 6) << kind << json;
   }
 }
 
