@@ -156,7 +156,7 @@ void write_openmetrics(const Report& r, const Sink& out) {
   // can match any verdict without waiting for its series to appear.
   metadata(out, "pibench_verdict", nullptr,
            "The row's verdict against its reference: 1 for its verdict, 0 for the others.");
-  constexpr auto kLast = static_cast<int>(Verdict::kTooCoarse);
+  constexpr auto kLast = static_cast<int>(kLastVerdict);
   for (const MachineSummary& m : r.machines) {
     const std::string* reference = reference_of(r, m);
     const std::string common =

@@ -42,6 +42,8 @@ enum class Verdict : std::uint8_t {
   kTooCoarse,
   kPaired
 };
+// The last verdict: every format that lists them all goes up to it.
+constexpr Verdict kLastVerdict = Verdict::kPaired;
 
 // Laid out small: a report of a million machines holds a million of these.
 struct MachineSummary {
