@@ -80,12 +80,30 @@ struct Prepared {
 };
 
 Prepared prepare(const std::vector<double>& logs) {
-  const Noise noise = estimate_noise(logs);
+  const Noise noise = bounded(estimate_noise(logs), logs.size());
   const std::vector<double> values = damped(logs, noise.sigma);
   // About the first value, so that long series keep their precision.
   std::vector<double> sums(values.size() + 1, 0.0);
   for (std::size_t i = 0; i < values.size(); ++i) sums[i + 1] = sums[i] + (values[i] - values[0]);
   return Prepared{std::move(sums), noise};
+}
+
+// Whether a split at the first or last place of [lo, hi) that kMinSegment
+// allows would be larger still with fewer batches on that side: the change
+// then lies among the batches at that end, and placing it here would mix
+// old-level batches into the new level.
+bool nearer_the_end(const std::vector<double>& prefix_sums, std::size_t lo, std::size_t hi, const Split& split,
+                    double long_run, bool newest) {
+  const auto statistic = [&](std::size_t k) {
+    const auto a = static_cast<double>(k - lo), b = static_cast<double>(hi - k);
+    const double before = prefix_sums[k] - prefix_sums[lo], after = prefix_sums[hi] - prefix_sums[k];
+    return std::fabs(after / b - before / a) / (long_run * std::sqrt(1 / a + 1 / b));
+  };
+  const std::size_t first = newest ? split.at + 1 : lo + 1, last = newest ? hi : split.at;
+  if (split.at != (newest ? hi - kMinSegment : lo + kMinSegment)) return false;
+  for (std::size_t k = first; k < last; ++k)
+    if (statistic(k) > split.statistic) return true;
+  return false;
 }
 
 }  // namespace
@@ -114,6 +132,17 @@ ChangeSearch find_changes(const std::vector<double>& logs) {
     pending.pop_back();
     const Split split = largest_split(p.prefix_sums, lo, hi, p.noise.long_run);
     if (!(split.statistic > threshold)) continue;
+    // A change the batches at an end place nearer it than the search can
+    // (kMinSegment) waits for them; the batches before it (after it, at
+    // the oldest end) are searched meanwhile.
+    if (hi == latest.size() && nearer_the_end(p.prefix_sums, lo, hi, split, p.noise.long_run, true)) {
+      pending.emplace_back(lo, split.at);
+      continue;
+    }
+    if (lo == 0 && nearer_the_end(p.prefix_sums, lo, hi, split, p.noise.long_run, false)) {
+      pending.emplace_back(split.at, hi);
+      continue;
+    }
     places.push_back(split.at);
     pending.emplace_back(lo, split.at);
     pending.emplace_back(split.at, hi);
