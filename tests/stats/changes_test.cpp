@@ -91,6 +91,31 @@ TEST(Changes, LongSeriesSearchedOverTheirLatestBatches) {
   EXPECT_EQ(search.changes[0].after, n - 100);
 }
 
+// A step in the newest batches (or the oldest) is placed where it is, its
+// interval holding the step, or waits for more batches: never placed early
+// with old-level batches in the new level.
+TEST(Changes, AStepAtAnEndIsPlacedRightOrWaits) {
+  simulation::Normal normal(48);
+  for (const double step : {0.3, 0.85}) {
+    for (std::size_t newest = 1; newest <= 5; ++newest) {
+      for (const bool oldest : {false, true}) {
+        std::vector<double> logs = simulation::series(normal, 20 + newest, simulation::Scenario{0, 0.003, false});
+        for (std::size_t i = 0; i < newest; ++i) logs[oldest ? i : 20 + i] += std::log(step);
+        const std::size_t at = oldest ? newest : 20;
+        const double ratio = oldest ? 1 / step : step;
+        SCOPED_TRACE(std::to_string(newest) + (oldest ? " oldest" : " newest") + ", step " + std::to_string(step));
+        const ChangeSearch search = find_changes(logs);
+        for (const Change& c : search.changes) {
+          EXPECT_EQ(c.after, at);
+          EXPECT_LE(c.interval.low, ratio);
+          EXPECT_GE(c.interval.high, ratio);
+        }
+        if (newest >= kMinSegment) EXPECT_EQ(search.changes.size(), 1U);
+      }
+    }
+  }
+}
+
 // The fast version of the proof: series of 200 batches without a change
 // (AR(1) at phi 0 and 0.5, with and without one batch 10 % low) show one in
 // at most 1 %; one step of 3 % at a deviation of 1 % with 10 batches
