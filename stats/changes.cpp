@@ -106,6 +106,25 @@ bool nearer_the_end(const std::vector<double>& prefix_sums, std::size_t lo, std:
   return false;
 }
 
+// The places around `at` within [lo, hi), one batch a side at least, whose
+// split of [lo, hi) is within a likelihood ratio of kPlaceLikelihood of
+// at's: for a step in noise of known deviation the log-likelihood of a
+// place is half its squared standardised CUSUM.
+std::pair<std::size_t, std::size_t> place_window(const std::vector<double>& prefix_sums, std::size_t lo,
+                                                 std::size_t at, std::size_t hi, double long_run) {
+  const auto squared = [&](std::size_t k) {
+    const auto a = static_cast<double>(k - lo), b = static_cast<double>(hi - k);
+    const double before = prefix_sums[k] - prefix_sums[lo], after = prefix_sums[hi] - prefix_sums[k];
+    const double z = (after / b - before / a) / (long_run * std::sqrt(1 / a + 1 / b));
+    return z * z;
+  };
+  const double least = squared(at) - 2 * std::log(kPlaceLikelihood);
+  std::size_t first = at, last = at;
+  while (first > lo + 1 && squared(first - 1) >= least) --first;
+  while (last + 2 < hi && squared(last + 1) >= least) ++last;
+  return {first, last};
+}
+
 }  // namespace
 
 double series_statistic(const std::vector<double>& logs) {
@@ -161,8 +180,10 @@ ChangeSearch find_changes(const std::vector<double>& logs) {
     const double difference = mean(at, hi) - mean(lo, at);
     const double half =
         t * p.noise.long_run * std::sqrt(1 / static_cast<double>(at - lo) + 1 / static_cast<double>(hi - at));
+    const auto [first, last] = place_window(p.prefix_sums, lo, at, hi, p.noise.long_run);
     search.changes.push_back(Change{search.from + at, std::exp(difference),
-                                    Interval{std::exp(difference - half), std::exp(difference + half)}});
+                                    Interval{std::exp(difference - half), std::exp(difference + half)},
+                                    search.from + first, search.from + last});
   }
   return search;
 }

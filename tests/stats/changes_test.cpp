@@ -116,6 +116,32 @@ TEST(Changes, AStepAtAnEndIsPlacedRightOrWaits) {
   }
 }
 
+// A fact that changed anywhere the change may lie is named with it, two
+// such facts both; one that changed far from it is not.
+TEST(Changes, FactsComparedOverTheWindowOfTheChange) {
+  simulation::Normal normal(4);
+  const std::vector<double> logs = simulation::series(normal, 24, simulation::Scenario{0, 0.01, false, 0.97, 12});
+  const ChangeSearch search = find_changes(logs);
+  ASSERT_EQ(search.changes.size(), 1U);
+  const Change& c = search.changes[0];
+  ASSERT_LT(c.first + 1, c.last);  // the window spans the placed batch and more
+  const auto facts_of = [&](std::size_t kernel_from, std::size_t build_from) {
+    std::vector<HistoryBatch> batches;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      batches.push_back(HistoryBatch{1.8e9 + 3600.0 * static_cast<double>(i), 3, std::exp(logs[i]),
+                                     std::make_shared<MachineFacts>(MachineFacts{
+                                         "cpu", "2", "os", i < kernel_from ? "6.1.0" : "6.6.0", "",
+                                         i < build_from ? "b1" : "b2", "1.2.0"}),
+                                     i});
+    }
+    const History h = make_history(std::move(batches));
+    return h.changes.size() == 1 ? facts_words(h.changes[0]) : "changes: " + std::to_string(h.changes.size());
+  };
+  for (std::size_t k = c.first; k <= c.last; ++k) EXPECT_EQ(facts_of(k, 99), "kernel 6.1.0 -> 6.6.0") << k;
+  EXPECT_EQ(facts_of(c.first, c.last), "kernel 6.1.0 -> 6.6.0; build b1 -> b2");
+  EXPECT_EQ(facts_of(2, 99), "no fact changed");
+}
+
 // The fast version of the proof: series of 200 batches without a change
 // (AR(1) at phi 0 and 0.5, with and without one batch 10 % low) show one in
 // at most 1 %; one step of 3 % at a deviation of 1 % with 10 batches
