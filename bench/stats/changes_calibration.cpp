@@ -141,7 +141,7 @@ void proof() {
   constexpr int kCount = 1000;
   std::puts("| batches | phi | no change | + one odd batch | 3 % step | 5 % step | 10 % step |");
   std::puts("|---:|---:|---:|---:|---|---|---|");
-  for (const std::size_t n : {12, 24, 48, 200}) {
+  for (const std::size_t n : {10, 12, 24, 48, 200}) {
     for (const double phi : {0.0, 0.3, 0.5}) {
       std::printf("| %zu | %.1f | %.1f %% | %.1f %%", n, phi, found(normal, n, Scenario{phi, 0.01, false}, kCount).any,
                   found(normal, n, Scenario{phi, 0.01, true}, kCount).any);
