@@ -80,11 +80,26 @@ struct Prepared {
 };
 
 Prepared prepare(const std::vector<double>& logs) {
-  const Noise noise = bounded(estimate_noise(logs), logs.size());
+  Noise noise = bounded(estimate_noise(logs), logs.size());
   const std::vector<double> values = damped(logs, noise.sigma);
   // About the first value, so that long series keep their precision.
   std::vector<double> sums(values.size() + 1, 0.0);
   for (std::size_t i = 0; i < values.size(); ++i) sums[i + 1] = sums[i] + (values[i] - values[0]);
+  const Split split = largest_split(sums, 0, values.size(), noise.long_run);
+  if (split.statistic > 0) {
+    const std::size_t n = values.size(), k = split.at;
+    const double before = sums[k] / static_cast<double>(k), after = (sums[n] - sums[k]) / static_cast<double>(n - k);
+    double squares = 0, lagged = 0, previous = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double r = values[i] - values[0] - (i < k ? before : after);
+      squares += r * r;
+      if (i > 0) lagged += r * previous;
+      previous = r;
+    }
+    const Noise fitted =
+        bounded(Noise{std::sqrt(squares / static_cast<double>(n - 2)), std::clamp(lagged / squares, 0.0, kMaxPhi), 0}, n);
+    if (fitted.long_run > 0 && fitted.long_run < noise.long_run) noise = fitted;
+  }
   return Prepared{std::move(sums), noise};
 }
 

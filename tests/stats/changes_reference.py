@@ -104,7 +104,17 @@ def search(series):
     sigma, phi, long_run = noise(x)
     tau = bounded(sigma, phi, len(x)) if long_run > 0 else 0.0
     y = damp(x, sigma)
-    limit = threshold(len(x), phi)
+    search_phi = phi
+    if tau > 0:
+        # The noise about the largest split's two levels, when smaller.
+        k, s = cusum(y, tau)
+        at = int(k[int(np.argmax(s))])
+        r = y - np.r_[np.full(at, y[:at].mean()), np.full(len(y) - at, y[at:].mean())]
+        fitted_phi = min(max(np.sum(r[1:] * r[:-1]) / np.sum(r**2), 0.0), MAX_PHI)
+        fitted = bounded(np.sqrt(np.sum(r**2) / (len(y) - 2)), fitted_phi, len(y))
+        if 0 < fitted < tau:
+            tau, search_phi = fitted, fitted_phi
+    limit = threshold(len(x), search_phi)
     places, pending = [], [(0, len(x))]
     while pending:
         lo, hi = pending.pop()
