@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/build_info.hpp"
+#include "report/report.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/unit.hpp"
 
@@ -16,23 +17,21 @@ void show_version() {
   runtime::stop();
 }
 
-std::string_view help_text() {
-  return "Usage: pibench                 run the benchmark\n"
-         "       pibench [--digits D] [--runs N] [--warmup W] [--copies C|all]\n"
-         "               [--batches B] [--pause S] [--log FILE]\n"
-         "                               answer D (4..64000); a batch of N runs (1..1000) after\n"
-         "                               W warm-up runs (0..100); C copies at once (1..1024);\n"
-         "                               B batches (1..100) S seconds apart (0..86400);\n"
-         "                               a precise record of each run\n"
-         "       pibench --until P --log FILE [--against FILE [--reference NAME]] [--all-runs]\n"
-         "               [--runs N] [--warmup W] [--batches B] [--pause S] [--digits D] [--copies C]\n"
-         "                               batches until the level in the log is known within\n"
-         "                               +/-P % (0 < P <= 50), or until it is decided faster,\n"
-         "                               slower or the same as FILE's machine; B is the cap (30)\n"
-         "       pibench --report [--format text|markdown|csv|json|svg|html|openmetrics] [--reference NAME]\n"
-         "                        [--all-runs] [--wide] [--fail-on-change SINCE] [FILE...]\n"
-         "                               compare the machines in record files and run logs;\n"
-         "                               status 3 when a machine's level changed since SINCE\n"
+std::string help_text() {
+  return std::string(
+             "Usage: pibench                 run the benchmark\n"
+             "       pibench [--digits D] [--runs N] [--warmup W] [--copies C|all]\n"
+             "               [--batches B] [--pause S] [--log FILE [--label KEY=VALUE]...]\n"
+             "                               answer D (4..64000); a batch of N runs (1..1000) after\n"
+             "                               W warm-up runs (0..100); C copies at once (1..1024);\n"
+             "                               B batches (1..100) S seconds apart (0..86400);\n"
+             "                               a precise record of each run\n"
+             "       pibench --until P --log FILE [--against FILE [--reference NAME]] [--all-runs]\n"
+             "               [--runs N] [--warmup W] [--batches B] [--pause S] [--digits D] [--copies C]\n"
+             "                               batches until the level in the log is known within\n"
+             "                               +/-P % (0 < P <= 50), or until it is decided faster,\n"
+             "                               slower or the same as FILE's machine; B is the cap (30)\n") +
+         report::usage_lines() +
          "       pibench --versus COMMAND [--design duet|alternate] [--digits D]\n"
          "               [--runs N | --until P [--batches B]] [--warmup W] [--log FILE]\n"
          "                               this pibench (A) against another (B) on this machine,\n"
@@ -56,7 +55,9 @@ std::string_view help_text() {
          "digits, the whole seconds, the elapsed time\n"
          "to the microsecond and the precise figure it gives, the result, the stop code,\n"
          "the processor time, frequency, load, steal time and the pace of eight slices of\n"
-         "the run, the reasons it was disturbed, and the processor, system and governor.\n"
+         "the run, the reasons it was disturbed, and the processor, system and governor;\n"
+         "--label KEY=VALUE (32 at most) adds labels to every line, for --report to group\n"
+         "machines by.\n"
          "\n"
          "--runs N measures a machine in one command: N runs (of 64000 digits unless\n"
          "--digits says), each writing its files, record line and log line as a plain run;\n"
@@ -99,18 +100,8 @@ std::string_view help_text() {
          "interval; the record file is not touched. A wrong result in any copy stops with\n"
          "904. Two copies on the two hardware threads of one core share that core: expect\n"
          "far less than twice one copy's figure from them.\n"
-         "\n"
-         "--report reads record files (Tarnoval.Dat by default) and run logs, changes\n"
-         "nothing, and shows per machine the runs, the median, best and worst figures, the\n"
-         "spread (best - worst) / median and the median relative to the reference machine\n"
-         "(--reference, or the fastest), and the disturbed runs, which are left out of the\n"
-         "medians unless --all-runs; the median's 95% interval (from 6 runs), the ratio to\n"
-         "the reference over batches (the geometric mean of each batch's median) with its\n"
-         "95% interval (Welch's t on their logarithms, from 2 batches a side) and a verdict:\n"
-         "faster, slower, no difference found, or one batch (measure again later, in\n"
-         "batches). Runs of several copies make rows of their own, compared at as many\n"
-         "copies, with their scaling: the median throughput / (copies x the median at one\n"
-         "copy). Compare machines by several batches at 64000 digits, spread in time:\n"
+         "\n" +
+         report::help_paragraph() +
          "  pibench --batches 5 --pause 600 --runs 5 --warmup 1 --log runs.jsonl\n"
          "\n"
          "Exit status: 0 after a normal run; 1 after a stop with a code, whose\n"

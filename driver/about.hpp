@@ -1,11 +1,11 @@
 #pragma once
 // What the program says of itself when asked on its command line.
-#include <string_view>
+#include <string>
 
 namespace driver {
 
 // The usage that --help shows.
-std::string_view help_text();
+std::string help_text();
 
 // "--version": name and version, then the compiler, the target and the
 // build type, so that a figure can be traced to the build that made it.

@@ -79,7 +79,7 @@ void run_command_line(const std::vector<std::string>& given, PiFault fault) {
   std::optional<Until> until;
   if (options.until) until.emplace(options);
   std::optional<RunLog> log;
-  if (options.log) log.emplace(options.log->c_str());
+  if (options.log) log.emplace(options.log->c_str(), options.labels);
   RunLog* const to_log = log ? &*log : nullptr;
   if (options.batch()) run_batch(options, to_log, fault, until ? &*until : nullptr);
   if (options.digits) {

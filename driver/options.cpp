@@ -75,6 +75,7 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     }
     if (i + 1 == arguments.size()) {
       usage_error(option == "--log" || option == "--against" ? option + " needs a file name"
+                  : option == "--label"                      ? "--label needs KEY=VALUE"
                   : option == "--reference"                  ? "--reference needs a machine's name"
                   : option == "--until"                      ? "--until needs a percentage"
                   : option == "--copies"                     ? "--copies needs 'all' or a number"
@@ -85,6 +86,12 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
       if (slot) usage_error(option + " is given twice");
       slot = parsed;
     };
+    if (option == "--label") {
+      if (const std::optional<std::string> problem = runlog::add_label(options.labels, value)) {
+        const std::string shown = value.size() > 40 ? value.substr(0, 40) + "..." : value;
+        usage_error("--label '" + shown + "': " + *problem);
+      }
+    }
     if (option == "--log") once(options.log, value);
     if (option == "--digits") once(options.digits, number_in(option, value, 4, 64000));
     if (option == "--runs") once(options.runs, number_in(option, value, 1, 1000));
@@ -100,6 +107,7 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
   if (options.pause && !options.batches && !options.until) {
     usage_error("--pause is the wait between batches: give --batches too");
   }
+  if (!options.labels.empty() && !options.log) usage_error("--label is kept in the run log: give --log too");
   if (options.until && !options.log) usage_error("--until reads the level from the run log: give --log too");
   if (options.against && !options.until) usage_error("--against is what --until decides against: give --until too");
   if (options.all_runs && !options.until) usage_error("--all-runs counts disturbed runs for --until: give --until too");

@@ -2,11 +2,13 @@
 // The options that run the benchmark: --log FILE, --digits D, --runs N,
 // --warmup W, --copies C, --batches B and --pause S (only with --batches
 // or --until), --until P (only with --log) with --against FILE,
-// --reference NAME and --all-runs, in any order, each at most once.
+// --reference NAME and --all-runs, and --label KEY=VALUE (only with --log,
+// as often as there are labels), in any order, each other at most once.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "runlog/labels.hpp"
 #include "runtime/option.hpp"
 
 namespace driver {
@@ -15,7 +17,7 @@ namespace driver {
 inline constexpr runtime::Option kRunOptions[] = {
     {"--digits", true},    {"--runs", true},   {"--warmup", true}, {"--copies", true},  {"--batches", true},
     {"--pause", true},     {"--log", true},    {"--until", true},  {"--against", true}, {"--reference", true},
-    {"--all-runs", false}, {"--versus", true}, {"--design", true}};
+    {"--all-runs", false}, {"--versus", true}, {"--design", true}, {"--label", true}};
 
 struct BenchmarkOptions {
   std::optional<std::string> log;
@@ -29,6 +31,7 @@ struct BenchmarkOptions {
   std::optional<std::string> against;    // a log or record file: --until decides against its machine
   std::optional<std::string> reference;  // that machine, where the file holds several
   bool all_runs = false;                 // --until counts disturbed runs too, as --report --all-runs
+  runlog::Labels labels;                 // --label KEY=VALUE, each key once: logged with every run
   bool batch() const { return runs || warmup || copies || batches || pause || until; }
 };
 

@@ -50,7 +50,7 @@ double as_recorded(float figure) { return std::stod(runtime::field_g(figure, 15,
 
 }  // namespace
 
-RunLog::RunLog(const char* name) : name_(name) {
+RunLog::RunLog(const char* name, runlog::Labels labels) : name_(name), labels_(std::move(labels)) {
   // Checked before the log is opened, so that a refused log is not created,
   // and after, for a name that only then leads to the same file.
   const auto refuse_another_role = [&] {
@@ -75,7 +75,8 @@ void RunLog::batch_started() {
   run_ = 0;
 }
 
-std::string log_line(const MeasuredRun& run, const std::string& machine, const BatchPlace& place) {
+std::string log_line(const MeasuredRun& run, const std::string& machine, const BatchPlace& place,
+                     const runlog::Labels& labels) {
   const RunFacts& facts = run.facts;
   const Measurement& measured = run.measured;
   const runtime::os::SystemFacts system = runtime::os::system_facts();
@@ -130,6 +131,10 @@ std::string log_line(const MeasuredRun& run, const std::string& machine, const B
                         {key::kOs, or_null(system.os)},
                         {key::kKernel, or_null(system.kernel)},
                         {key::kGovernor, or_null(system.governor)}};
+  if (!labels.empty()) {
+    Json& object = line[key::kLabels] = Json::object();
+    for (const auto& [k, value] : labels) object[k] = value;
+  }
   return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -145,7 +150,8 @@ std::string logged_machine(const MeasuredRun& run) {
 void RunLog::run_ended(const MeasuredRun& run) {
   if (batch_.empty()) batch_ = batch_name(run.facts.interval.start.calendar);
   const bool unrecorded = run.stop == 0 && run.facts.identifier.empty();
-  const std::string line = log_line(run, unrecorded ? record_file_identifier() : run.facts.machine, {batch_, ++run_});
+  const std::string line =
+      log_line(run, unrecorded ? record_file_identifier() : run.facts.machine, {batch_, ++run_}, labels_);
   if (append_line(line)) return;
   // The record file already holds the run: the user learns what it holds.
   if (!run.facts.identifier.empty()) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "driver/measurement.hpp"
+#include "runlog/labels.hpp"
 #include "runtime/unit.hpp"
 
 namespace driver {
@@ -13,7 +14,8 @@ class RunLog {
   // error and ends with status 2 when it cannot be written, or when it is
   // the record file, PI.OUT or PI.Tst by any name (the null device may be
   // any of them).
-  explicit RunLog(const char* name);
+  // Every line it writes carries `labels` (none: no "labels" key).
+  explicit RunLog(const char* name, runlog::Labels labels = {});
 
   // The line of a run, whatever stop ended it, appended whole or not at
   // all, without reading the log; a failure is said on standard error and
@@ -31,6 +33,7 @@ class RunLog {
  private:
   runtime::FileUnit file_;
   std::string name_;
+  runlog::Labels labels_;
   std::string batch_;
   int run_ = 0;
 };
@@ -46,7 +49,8 @@ struct BatchPlace {
 std::string logged_machine(const MeasuredRun& run);
 
 // The log line of one run as JSON (without its line end), under `machine`
-// when it recorded nothing.
-std::string log_line(const MeasuredRun& run, const std::string& machine, const BatchPlace& place);
+// when it recorded nothing, with its labels when it has any.
+std::string log_line(const MeasuredRun& run, const std::string& machine, const BatchPlace& place,
+                     const runlog::Labels& labels = {});
 
 }  // namespace driver

@@ -32,6 +32,7 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
   bool given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
+    if (option == "--label") usage_error("--label does not go with --versus");
     if (option != "--versus" && option != "--design" && option != "--until") {
       rest.push_back(option);
       if (option.starts_with("--") && i + 1 < arguments.size()) rest.push_back(arguments[++i]);

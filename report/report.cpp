@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <iterator>
-#include <map>
 #include <optional>
 #include <regex>
 #include <set>
 
 #include "report/formats/formats.hpp"
 #include "report/history/alerts.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 #include "runlog/runs.hpp"
@@ -47,7 +47,7 @@ class Output {
 };
 
 struct Arguments {
-  Format format = Format::kText;
+  const FormatEntry* format = format_named("text");
   std::optional<std::string> reference;
   bool all_runs = false;
   bool wide = false;
@@ -77,13 +77,6 @@ std::optional<double> since_seconds(const std::string& text) {
 }
 
 Arguments parse(const std::vector<std::string>& arguments) {
-  static const std::map<std::string, Format> kFormats = {{"text", Format::kText},
-                                                         {"markdown", Format::kMarkdown},
-                                                         {"csv", Format::kCsv},
-                                                         {"json", Format::kJson},
-                                                         {"svg", Format::kSvg},
-                                                         {"html", Format::kHtml},
-                                                         {"openmetrics", Format::kOpenMetrics}};
   Arguments parsed;
   std::set<std::string> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -110,11 +103,10 @@ Arguments parse(const std::vector<std::string>& arguments) {
         }
       } else if (a == "--reference") {
         parsed.reference = value;
-      } else if (const auto f = kFormats.find(value); f != kFormats.end()) {
-        parsed.format = f->second;
+      } else if (const FormatEntry* f = format_named(value); f != nullptr && f->listed) {
+        parsed.format = f;
       } else {
-        usage_error("unknown format '" + runtime::displayable(value) +
-                    "': text, markdown, csv, json, svg, html or openmetrics");
+        usage_error("unknown format '" + runtime::displayable(value) + "': " + format_names(", ", " or "));
       }
     } else if (a == "--all-runs") {
       parsed.all_runs = true;
@@ -126,8 +118,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
   }
   if (parsed.files.empty()) parsed.files.emplace_back("Tarnoval.Dat");
   if (parsed.wide) {
-    if (parsed.format != Format::kText) usage_error("--wide is for the text table");
-    parsed.format = Format::kWideText;
+    if (parsed.format->name != "text") usage_error("--wide is for the text table");
+    parsed.format = format_named("wide");
   }
   return parsed;
 }
@@ -184,13 +176,12 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::optional<Report> report = summarise(std::move(runs), a.reference);
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
-  if (report->machines.empty() && (a.format == Format::kText || a.format == Format::kWideText)) {
+  if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {
     output((log_lines ? "No runs in " : "No record lines in ") +
            runtime::displayable(a.files.size() == 1 ? a.files.front() : std::string("these files")) +
            ": nothing to compare (" + skipped_text(skipped) + long_lines_text(long_lines) + ").\n");
   } else {
-    write_report(
-        *report, a.format, [&](std::string_view piece) { output(piece); }, runtime::console_columns(kTextColumns));
+    a.format->write(*report, runtime::console_columns(kTextColumns), [&](std::string_view piece) { output(piece); });
   }
   output.flush();
   // Status 3 for a change (or a lasting disturbance) that the report over

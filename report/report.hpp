@@ -17,4 +17,9 @@ inline constexpr runtime::Option kReportOptions[] = {
 // be used, with status 1 when the report cannot be written.
 [[noreturn]] void run_report(const std::vector<std::string>& arguments);
 
+// --report's lines of pibench --help: its usage, and the paragraph that
+// says what it shows (up to the example command that follows it).
+std::string usage_lines();
+std::string help_paragraph();
+
 }  // namespace report

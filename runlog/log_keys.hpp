@@ -41,6 +41,7 @@ constexpr const char* kLogicalCpus = "logical_cpus";
 constexpr const char* kOs = "os";
 constexpr const char* kKernel = "kernel";
 constexpr const char* kGovernor = "governor";
+constexpr const char* kLabels = "labels";  // the run's --label KEY=VALUE, as an object
 
 // A run of `pibench --versus`: which pair of which session it belongs to.
 constexpr const char* kVersus = "versus";

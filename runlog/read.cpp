@@ -57,6 +57,15 @@ MachineFacts facts_of(const Json& run) {
     facts.kernel = fact_at(*system, key::kKernel);
     facts.governor = fact_at(*system, key::kGovernor);
   }
+  // Labels as --label takes them: another key, or more of them, is not
+  // one of this program's, and a value is shown as a name is.
+  if (const Json* labels = member(run, key::kLabels); labels != nullptr && labels->is_object()) {
+    for (const auto& [k, value] : labels->items()) {
+      if (facts.labels.size() == runlog::kMaxLabels) break;
+      if (!runlog::key_problem(k) && value.is_string())
+        facts.labels.emplace_back(k, runtime::displayable(value.get<std::string>()));
+    }
+  }
   if (const Json* build = member(run, key::kBuild); build != nullptr && build->is_object()) {
     facts.build =
         fact_at(*build, key::kCompiler) + ", " + fact_at(*build, key::kTarget) + ", " + fact_at(*build, key::kType);

@@ -13,11 +13,15 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runlog/labels.hpp"
+
 namespace report {
 
-// What a run log tells of the machine and the build that ran a run.
+// What a run log tells of the machine and the build that ran a run, and
+// the labels the run was given.
 struct MachineFacts {
   std::string cpu, logical_cpus, os, kernel, governor, build, version;
+  runlog::Labels labels;
 };
 
 // A logged run of `pibench --versus`: its session, pair and side.

@@ -21,8 +21,6 @@
 namespace report {
 
 constexpr double kMixture = 0.5;  // the spread of effects mixed over: tightest near 10 values
-// Below this many values the interval has no bound.
-constexpr int kLeastAnytimeValues = 4;
 // How a series leans on itself: a host's pace drifts from batch to batch
 // (kDrifting); the log-ratios of two sides measured together do not
 // (kIndependent).

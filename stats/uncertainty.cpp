@@ -14,9 +14,6 @@
 
 namespace report {
 
-static_assert(kMinBatchesForVerdict == kLeastAnytimeValues,
-              "a verdict from the fewest batches that bound its interval");
-
 namespace {
 
 constexpr double kAlpha = 0.05;
@@ -256,7 +253,7 @@ std::optional<Interval> centre_interval(const Batches& batches) {
 
 std::optional<BatchRatio> batch_ratio(const Batches& row, const Batches& reference, Timing row_timing,
                                       Timing reference_timing) {
-  if (row.size() < kMinBatchesForVerdict || reference.size() < kMinBatchesForVerdict) return std::nullopt;
+  if (row.size() < kLeastAnytimeValues || reference.size() < kLeastAnytimeValues) return std::nullopt;
   const Side x = side_of(row, row_timing), y = side_of(reference, reference_timing);
   const double m = static_cast<double>(row.size()), n = static_cast<double>(reference.size());
   const double a = bounded_squares(x) / (m - 1) / m, b = bounded_squares(y) / (n - 1) / n;
@@ -315,7 +312,7 @@ std::optional<Plan> plan_to_resolve(double difference, const Batches& row, const
   const double target = std::log1p(difference) - std::max(down, up);
   if (target <= 0) return std::nullopt;
   const bool precise = row_timing == Timing::kPrecise && reference_timing == Timing::kPrecise;
-  for (int b = kMinBatchesForVerdict; b < kMaxPlannedBatches; b += std::max(1, b / 16)) {
+  for (int b = kLeastAnytimeValues; b < kMaxPlannedBatches; b += std::max(1, b / 16)) {
     // The interval that holds at every look, and the power of one look at b.
     const double degrees = precise ? 2.0 * b - 2 : b - 1;
     const double t = anytime_width(b) * std::sqrt(static_cast<double>(b)) + student_t_quantile(kPower, degrees);

@@ -9,7 +9,9 @@
 namespace report {
 
 constexpr int kMinRunsForMedianInterval = 6;
-constexpr int kMinBatchesForVerdict = 4;  // a side: fewer leave the interval unbounded
+// The fewest values (batches a side, or pairs) that bound an interval that
+// holds at every look: below them no verdict is given.
+constexpr int kLeastAnytimeValues = 4;
 
 struct Interval {
   double low, high;

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing: `deps.sh program` what the
-# program needs (a compiler, CMake, Ninja, the nlohmann-json headers); `deps.sh tests` (the default)
+# program needs (a compiler, CMake, Ninja, the nlohmann-json headers);
+# `deps.sh package` that and what makes this machine's package; `deps.sh tests` (the default)
 # also what every test stage needs, the other targets' toolchains,
 # emulators and libraries among them.
 set -euo pipefail
 mode=${1:-tests}
 packages=(cmake ninja-build g++ nlohmann-json3-dev)
+[ "$mode" = package ] && packages+=(dpkg-dev file)
 if [ "$mode" = tests ]; then
   packages+=(clang libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libmpfr-dev libf2c2-dev faketime
              util-linux procps chromium libclang-rt-14-dev valgrind time dpkg-dev file man-db lintian clang-tidy clang-format

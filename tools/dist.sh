@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Makes every release artefact into dist/: a Debian package for each Linux
+# Makes release artefacts into dist/: a Debian package for each Linux
 # target (amd64, arm64, armhf, i386, riscv64), the Windows ZIP, and
 # SHA256SUMS. Each is built from its preset with the program alone; the
 # riscv64 program is linked statically (Debian 12 has no riscv64 libraries
 # for its Depends).
 #   tools/dist.sh                 builds each program for the packages alone
+#   tools/dist.sh amd64 arm64     only these (amd64 arm64 armhf i386 riscv64
+#                                 win64): amd64 alone needs no cross compiler
 #   tools/dist.sh --from-builds   packs the programs of each preset's own build
 #                                 (the test stages'), building what is missing
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 from_builds=false
-[ "${1:-}" = --from-builds ] && from_builds=true
-bash tools/deps.sh tests  # the cross compilers and the targets' libraries
+[ "${1:-}" = --from-builds ] && { from_builds=true; shift; }
+declare -A presets=([amd64]=release [arm64]=aarch64 [armhf]=armhf [i386]=i686 [riscv64]=riscv64 [win64]=windows)
+wanted=("$@")
+((${#wanted[@]})) || wanted=(amd64 arm64 armhf i386 riscv64 win64)
+for name in "${wanted[@]}"; do
+  [ -n "${presets[$name]:-}" ] || { echo "tools/dist.sh: no target '$name' (amd64 arm64 armhf i386 riscv64 win64)"; exit 2; }
+done
+if [ "${wanted[*]}" = amd64 ]; then
+  bash tools/deps.sh package  # the host's compiler and what makes a package
+else
+  bash tools/deps.sh tests  # the cross compilers and the targets' libraries
+fi
 rm -rf dist
 mkdir dist
-for preset in release aarch64 armhf i686 riscv64 windows; do
+for name in "${wanted[@]}"; do
+  preset=${presets[$name]}
   echo "=== $preset"
   if $from_builds; then
     build=build-$preset  # each preset's binaryDir
@@ -32,5 +45,5 @@ for preset in release aarch64 armhf i686 riscv64 windows; do
   (cd "$build" && cpack -B "$top/$build/package" >/dev/null)
   cp "$build"/package/*.deb "$build"/package/*.zip dist/ 2>/dev/null || true
 done
-(cd dist && sha256sum -- *.deb *.zip >SHA256SUMS)
+(cd dist && shopt -s nullglob && made=(*.deb *.zip) && sha256sum -- "${made[@]}" >SHA256SUMS)
 ls -l dist

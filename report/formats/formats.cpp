@@ -2,27 +2,6 @@
 
 namespace report {
 
-void write_report(const Report& report, Format format, const Sink& out, int columns) {
-  switch (format) {
-    case Format::kText:
-      return write_text(report, columns, out);
-    case Format::kWideText:
-      return write_wide_text(report, columns, out);
-    case Format::kMarkdown:
-      return write_markdown(report, out);
-    case Format::kCsv:
-      return write_csv(report, out);
-    case Format::kJson:
-      return write_json(report, out);
-    case Format::kSvg:
-      return write_svg(report, out);
-    case Format::kHtml:
-      return write_html(report, out);
-    case Format::kOpenMetrics:
-      return write_openmetrics(report, out);
-  }
-}
-
 std::string copies_text() {
   return "Rows of more than one copy show the throughput of the copies run at once, and compare "
          "with the reference's row at as many copies. Scaling: that median over the copies times the "
@@ -45,12 +24,6 @@ std::string left_out_text(const Report& r) {
   for (const auto& [kind, count] : r.left_out) why += (why.empty() ? "" : ", ") + kind + " " + std::to_string(count);
   return std::to_string(r.left_out_runs) + (r.left_out_runs == 1 ? " disturbed run" : " disturbed runs") +
          " left out of the figures (" + why + "); --all-runs keeps them.\n";
-}
-
-std::string render(const Report& report, Format format) {
-  std::string all;
-  write_report(report, format, [&](std::string_view piece) { all += piece; });
-  return all;
 }
 
 }  // namespace report

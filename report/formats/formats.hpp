@@ -1,5 +1,5 @@
 #pragma once
-// The report's output formats. Each writes its output in pieces, a row at a
+// The report's output formats (report/registry.cpp names them). Each writes its output in pieces, a row at a
 // time, so that a report of any size is never held whole.
 #include <cstdint>
 #include <functional>
@@ -10,10 +10,6 @@
 #include "report/verdict/summary.hpp"
 
 namespace report {
-
-// kText: the columns a person reads first, to fit a terminal; kWideText:
-// every column.
-enum class Format { kText, kWideText, kMarkdown, kCsv, kJson, kSvg, kHtml, kOpenMetrics };
 
 using Sink = std::function<void(std::string_view)>;
 
@@ -31,20 +27,12 @@ void write_wide_text(const Report& report, int terminal, const Sink& out);
 void write_markdown(const Report& report, const Sink& out);
 void write_csv(const Report& report, const Sink& out);
 void write_json(const Report& report, const Sink& out);
-void write_svg(const Report& report, const Sink& out);
-void write_html(const Report& report, const Sink& out);
 // Gauges for Prometheus, a family at a time, ending "# EOF".
 void write_openmetrics(const Report& report, const Sink& out);
-
-// One row's batch medians against time, its levels and its changes, for
-// the page; nothing for a row without a history.
-void write_timeline_svg(const MachineSummary& m, const Sink& out);
 
 // Text for XML and HTML: names are displayable already (no character
 // that XML forbids), so only markup is escaped.
 std::string xml_text(const std::string& text);
-
-void write_report(const Report& report, Format format, const Sink& out, int columns = kTextColumns);
 
 // What the rows of copies run at once show, as the text and the page say it.
 std::string copies_text();
@@ -70,8 +58,5 @@ std::string skipped_text(std::int64_t lines);
 std::string long_lines_text(std::int64_t lines);
 // The line saying that N runs read before were dropped.
 std::string repeated_text(std::int64_t lines, std::int64_t conflicting);
-
-// The whole output as one string.
-std::string render(const Report& report, Format format);
 
 }  // namespace report

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "report/formats/formats.hpp"
+#include "report/history/alerts.hpp"
 #include "stats/history.hpp"
 
 namespace report {
@@ -74,14 +75,35 @@ std::optional<double> newest_change_ratio(const MachineSummary& m) {
   return m.history->changes.back().ratio;
 }
 
+// How far before its newest batch a row's batches are the latest night's:
+// a nightly run's batches lie within it, the night before's outside it.
+constexpr double kNight = 12 * 3600;
+
+// The changes (and a lasting disturbance) the row shows that the report
+// over its batches started kNight before its newest did not, as
+// --fail-on-change tells them: above 0 in the report after the night that
+// first shows one, 0 again after the next night's batches.
+std::optional<double> new_changes(const MachineSummary& m) {
+  if (m.runs == 0) return std::nullopt;
+  if (!m.history) return 0.0;
+  const std::optional<double> newest = m.history->batches.back().start;
+  if (!newest) return std::nullopt;
+  const Alerts found = alerts_since(*m.history, *newest - kNight);
+  return static_cast<double>(found.changes.size() + (found.disturbance ? 1 : 0));
+}
+
 struct Family {
   const char* name;
   const char* unit;  // nullptr for none
-  const char* help;
+  std::string help;
   std::optional<double> (*value)(const MachineSummary&);
 };
 
-constexpr Family kFamilies[] = {
+// The verdict's interval: from as many batches a side as bound it.
+const std::string kAtEveryLook =
+    ", which holds at every look (from " + std::to_string(kLeastAnytimeValues) + " batches a side).";
+
+const Family kFamilies[] = {
     {"pibench_level", nullptr,
      "Geometric mean of the batch medians since the row's last change, in the benchmark's figure (higher is faster).",
      level},
@@ -100,11 +122,17 @@ constexpr Family kFamilies[] = {
      "When the first batch after the row's newest change started, seconds since 1970 in UTC.", newest_change_start},
     {"pibench_newest_change_ratio", "ratio", "The level after the row's newest change over the level before it.",
      newest_change_ratio},
+    {"pibench_new_changes", nullptr,
+     "Changes (and a lasting disturbance) that the report over the row's batches started " +
+         std::to_string(static_cast<int>(kNight / 3600)) +
+         " hours before its newest did not show: above 0 once for each change, on the report after the night that "
+         "first shows it.",
+     new_changes},
     {"pibench_relative_ratio", "ratio", "The row's level over its reference's, at the same digits and copies.",
      [](const MachineSummary& m) { return m.relative; }},
-    {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval (from 2+2 batches).",
+    {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval" + kAtEveryLook,
      [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
-    {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval (from 2+2 batches).",
+    {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval" + kAtEveryLook,
      [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.high) : std::nullopt; }},
 };
 
@@ -118,7 +146,7 @@ void metadata(const Sink& out, const char* name, const char* unit, const char* h
 
 void write_openmetrics(const Report& r, const Sink& out) {
   for (const Family& f : kFamilies) {
-    metadata(out, f.name, f.unit, f.help);
+    metadata(out, f.name, f.unit, f.help.c_str());
     for (const MachineSummary& m : r.machines) {
       if (const std::optional<double> value = f.value(m))
         out(f.name + ("{" + labels(m) + "} ") + number(*value) + "\n");

@@ -43,8 +43,8 @@ std::string notes(const Report& r, bool digits_differ) {
     shown[v] = true;
   }
   for (std::size_t v = 0; v < shown.size(); ++v) {
-    const char* note = short_verdict_note(static_cast<Verdict>(v));
-    if (shown[v] && note != nullptr) notes.append(note).append("\n");
+    const std::string note = short_verdict_note(static_cast<Verdict>(v));
+    if (shown[v] && !note.empty()) notes.append(note).append("\n");
   }
   return notes +
          "--wide shows every column: best, worst, spread, the ratio itself, the basis of each verdict, "

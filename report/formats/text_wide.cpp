@@ -27,7 +27,8 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   }
   std::string line = padded("machine", name_width);
   for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].title, widths[i], true);
-  out(line + "\n");
+  // The bar's column: the median against the fastest row's, 30 marks wide.
+  out(line + "  median as a bar\n");
   for (const MachineSummary& m : r.machines) {
     line = padded(m.machine, name_width);
     for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].text(m), widths[i], true);

@@ -24,8 +24,8 @@ constexpr Words kWords[] = {
     {Verdict::kFaster, "faster", "faster", "faster", nullptr},
     {Verdict::kSlower, "slower", "slower", "slower", nullptr},
     {Verdict::kNoDifference, "no-difference", "no difference found", "no difference", nullptr},
-    {Verdict::kOneBatch, "one-batch", "too few batches: measure again later for a verdict", "few batches",
-     "Few batches: a verdict needs 4 batches a side; measure again later."},
+    // Its note names kLeastAnytimeValues: see short_verdict_note.
+    {Verdict::kOneBatch, "one-batch", "too few batches: measure again later for a verdict", "few batches", nullptr},
     {Verdict::kNoReference, "no-reference", "no reference at these copies", "no reference",
      "No reference: the reference has no row at these copies."},
     {Verdict::kNoReferenceAtDigits, "other-digits", "no reference at these digits", "other digits",
@@ -58,7 +58,13 @@ int percent_decimals(const MachineSummary& m) { return decimals_apart(percent(m)
 
 const char* verdict_key(Verdict verdict) { return words(verdict).key; }
 const char* verdict_word(Verdict verdict) { return words(verdict).word; }
-const char* short_verdict_note(Verdict verdict) { return words(verdict).note; }
+std::string short_verdict_note(Verdict verdict) {
+  if (verdict == Verdict::kOneBatch) {
+    return "Few batches: a verdict needs " + std::to_string(kLeastAnytimeValues) +
+           " batches a side; measure again later.";
+  }
+  return words(verdict).note == nullptr ? "" : words(verdict).note;
+}
 
 std::string plan_text(const Plan& plan) {
   return std::to_string(plan.batches) + " batches of " + std::to_string(plan.runs) +

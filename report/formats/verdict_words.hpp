@@ -19,8 +19,8 @@ std::string verdict_text(const MachineSummary& m);
 // In a few words, as the text table says it: "slower -10.1 %".
 std::string short_verdict(const MachineSummary& m);
 // The sentence below the text table that explains the verdict's few words;
-// nullptr where they say it all.
-const char* short_verdict_note(Verdict verdict);
+// empty where they say it all.
+std::string short_verdict_note(Verdict verdict);
 // The ratio, its interval and the verdict, as the comparison chart says it.
 std::string ratio_note(const MachineSummary& m);
 

@@ -9,6 +9,7 @@
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
 #include "report/page/charts.hpp"
+#include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
 #include "stats/history.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "report/formats/columns.hpp"
-#include "report/formats/formats.hpp"
+#include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
 #include "runtime/text.hpp"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "report/formats/columns.hpp"
-#include "report/formats/formats.hpp"
+#include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
 #include "stats/history.hpp"
 

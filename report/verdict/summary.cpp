@@ -233,7 +233,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
       if (since && !(*since <= m.since)) m.since = *since;
     }
     // Nor do batches whose medians are all equal.
-    constexpr auto kLeast = static_cast<std::size_t>(kMinBatchesForVerdict);
+    constexpr auto kLeast = static_cast<std::size_t>(kLeastAnytimeValues);
     if (row_side.size() < kLeast || ref_side.size() < kLeast) continue;
     if (without_variation(row_side) || without_variation(ref_side)) {
       m.verdict = Verdict::kNoVariation;

@@ -77,7 +77,7 @@ inventory() {  # inventory GAMMA_VARS [HOST...]
   cat <<INVENTORY
 [fleet]
 $(printf '%s\n' "${@:2}")
-alpha ansible_connection=local pibench_copies=true
+alpha ansible_connection=local pibench_copies=true pibench_labels='{"rack": "r1"}'
 beta ansible_host=127.0.0.1 pibench_batches=2 pibench_pause=0 pibench_until=0.5%
 gamma ansible_host=127.0.0.1 $1
 [fleet:vars]
@@ -123,6 +123,8 @@ status=$(play "$tmp/hosts1" measure.yml)
 expect_lines alpha 6  # a batch of one copy, and a batch of copies
 expect_lines beta 6
 [ "$(batches beta)" -eq 2 ] || fail "beta.jsonl holds $(batches beta) batches, not pibench_batches' 2"
+grep -q '"labels":{"groups":"fleet","rack":"r1"}' "$tmp/results/alpha.jsonl" ||
+  fail "alpha's lines lack its labels: $(head -c 300 "$tmp/results/alpha.jsonl")"
 # beta measures until its level is known (runs of 2000 digits are disturbed: to the cap) into its history.
 [ "$(lines "$tmp/hosts/beta/runs.jsonl")" -eq 6 ] || fail "beta's history holds $(lines "$tmp/hosts/beta/runs.jsonl") lines, not 6"
 [ ! -e "$tmp/results/gamma.jsonl" ] || fail "gamma, which failed before measuring, has a log"
@@ -131,7 +133,7 @@ grep -q '^gamma: Make the work directory: .*/dev/null/pibench' "$tmp/results/fai
   grep -q "^delta: unreachable: .*port $closed: Connection refused" "$tmp/results/failed.txt" &&
   grep -q "^$long: Fetch this play's log: .*" "$tmp/results/failed.txt" ||
   fail "failed.txt: $(cat "$tmp/results/failed.txt")"
-[ -z "$(ls -A "$tmp/results/incoming")" ] || fail "a fetched log is left: $(ls "$tmp/results/incoming")"
+[ ! -e "$tmp/results/incoming" ] || fail "fetched logs are left: $(ls -A "$tmp/results/incoming")"
 # Each log line names its host as the record file does.
 for host in alpha beta; do
   grep -vq "\"identifier\":\"$host\"" "$tmp/results/$host.jsonl" && fail "$host.jsonl: a line names another host"
@@ -156,7 +158,7 @@ grep -qx "gamma: Stop where there is none: no pibench package for x86_64 in $tmp
   grep -q "^beta: Append it to the host's log on the controller: .*No space left on device" "$tmp/results/failed.txt" ||
   fail "failed.txt: $(cat "$tmp/results/failed.txt")"
 [ "$(wc -l <"$tmp/results/failed.txt")" -eq 3 ] || fail "failed.txt: $(cat "$tmp/results/failed.txt")"
-[ -z "$(ls -A "$tmp/results/incoming")" ] || fail "a fetched log is left: $(ls "$tmp/results/incoming")"
+[ ! -e "$tmp/results/incoming" ] || fail "fetched logs are left: $(ls -A "$tmp/results/incoming")"
 # The run that stopped is logged, and fetched.
 expect_lines epsilon 1
 grep -q '"stop":904' "$tmp/results/epsilon.jsonl" || fail "epsilon.jsonl: $(cat "$tmp/results/epsilon.jsonl")"

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <regex>
 #include <span>
 #include <sstream>
 #include <string>
@@ -22,8 +23,10 @@
 
 #include "driver/command_line.hpp"
 #include "driver/options.hpp"
+#include "report/registry.hpp"
 #include "report/report.hpp"
 #include "runtime/format.hpp"
+#include "stats/uncertainty.hpp"
 #include "tests/driver/program.hpp"
 #include "tests/mp/mpfr_decimals.hpp"
 
@@ -418,6 +421,16 @@ TEST(Pibench, CommandLine) {
       {{"--wide=1"}, "unknown option '--wide=1'"},
       {{"--", "64000"}, "unexpected argument '64000'"},
       {{"--report", "--", "--wide"}, "cannot read '--wide'"},
+      {{"--label", "rack=1"}, "--label is kept in the run log: give --log too"},
+      {{"--log", "l", "--label", "rack"}, "--label 'rack': a label is KEY=VALUE"},
+      {{"--log", "l", "--label", "=1"}, "--label '=1': its key is empty"},
+      {{"--log", "l", "--label=a=1", "--label=a=2"}, "--label 'a=2': the label 'a' is given twice"},
+      {{"--log", "l", "--label", "a b=1"}, "--label 'a b=1': its key may hold only letters, digits, '_', '.' and '-'"},
+      {{"--log", "l", "--label", "a=\x1b[31m"},
+       "--label 'a=\xEF\xBF\xBD[31m': its value holds a control character or bytes that are not UTF-8"},
+      {{"--log", "l", "--label", "a=" + std::string(300, 'x')},
+       "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
+      {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},
   };
   for (const Case& c : cases) {
     o.arguments = c.arguments;
@@ -459,6 +472,30 @@ TEST(Pibench, EveryOptionIsDocumented) {
     for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
     EXPECT_TRUE(names(help, option) && names(entries, roff) && names(docs, "`" + option)) << option;
   }
+}
+
+// Every number a text states about a rule is the number that rules it: the
+// batches a verdict needs, in --help, the manual and every doc; the formats
+// --format takes, wherever they are listed.
+TEST(Pibench, DocsStateTheRulesNumbers) {
+  std::vector<std::pair<std::string, std::string>> texts = {
+      {"--help", run_program(ScratchDir(), "", {.arguments = {"--help"}}).out}};
+  for (const char* doc : {"README.md", "man/pibench.1", "docs/guide.md", "docs/reference.md", "docs/methods.md"}) {
+    std::ifstream in(std::string(PIBENCH_SOURCE_DIR "/") + doc);
+    texts.emplace_back(doc, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+  }
+  const std::regex batches(R"((needs|from|with fewer than|needing) (\d+) batches a side)");
+  const std::regex formats(R"(--format (\w+(\|\w+)+))");
+  const std::string names = report::format_names("|", "|");
+  int stated = 0;
+  for (auto& [name, text] : texts) {
+    text = std::regex_replace(std::regex_replace(text, std::regex(R"(\\-)"), "-"), std::regex(R"(\s+)"), " ");
+    for (std::sregex_iterator m(text.begin(), text.end(), batches), end; m != end; ++m, ++stated)
+      EXPECT_EQ(std::stoi((*m)[2]), report::kLeastAnytimeValues) << name << ": " << m->str();
+    for (std::sregex_iterator m(text.begin(), text.end(), formats), end; m != end; ++m)
+      EXPECT_EQ((*m)[1].str(), names) << name;
+  }
+  EXPECT_GE(stated, 4);
 }
 
 TEST(Pibench, RefusedAnswersAskAgain) {

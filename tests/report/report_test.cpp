@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "report/formats/columns.hpp"
-#include "report/formats/formats.hpp"
 #include "report/formats/text.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 #include "runlog/runs.hpp"
@@ -142,19 +142,19 @@ TEST(Report, NamesNeverBreakAFormat) {
                                  "\xE2\x81\xA9\xE2\x81\xAA"),
             "\xE2\x80\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x80\xAF\xE2\x81\xA5\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x81\xAA");
 
-  const nlohmann::json json = nlohmann::json::parse(report::render(report, report::Format::kJson));
+  const nlohmann::json json = nlohmann::json::parse(report::render(report, std::string_view("json")));
   // Every format shows the name the same way.
   const std::string from_json = json["machines"][0]["machine"];
   EXPECT_EQ(from_json, shown);
   EXPECT_EQ(json["reference"], from_json);
 
-  std::istringstream csv(report::render(report, report::Format::kCsv));
+  std::istringstream csv(report::render(report, std::string_view("csv")));
   std::string header, row;
   std::getline(csv, header);
   std::getline(csv, row);
   EXPECT_EQ(row.rfind("\"a<b>&c\"\"d,e|f'g*h\\i", 0), 0u) << row;
 
-  std::istringstream markdown(report::render(report, report::Format::kMarkdown));
+  std::istringstream markdown(report::render(report, std::string_view("markdown")));
   std::getline(markdown, header);
   std::getline(markdown, row);
   std::getline(markdown, row);
@@ -162,12 +162,12 @@ TEST(Report, NamesNeverBreakAFormat) {
   for (std::size_t i = 0; i < row.size(); ++i) cells += row[i] == '|' && (i == 0 || row[i - 1] != '\\');
   EXPECT_EQ(cells, std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.text; }) + 2) << row;
 
-  const std::string svg = report::render(report, report::Format::kSvg);
+  const std::string svg = report::render(report, std::string_view("svg"));
   EXPECT_NE(svg.find(">a&lt;b&gt;&amp;c&quot;d,e|f&apos;g*h\\i"), std::string::npos);
   EXPECT_EQ(svg.find("a<b"), std::string::npos);
   EXPECT_EQ(svg.find('\x01'), std::string::npos);
 
-  const std::string text = report::render(report, report::Format::kText);
+  const std::string text = report::render(report, std::string_view("text"));
   EXPECT_NE(text.find(shown), std::string::npos);
   EXPECT_EQ(text.find('\xff'), std::string::npos);
 }
@@ -225,9 +225,9 @@ TEST(Report, HostileLinesThroughEveryFormat) {
                                               {"漢字 wide", 1},
                                               {"e\xCC\x81 combining", 1}}));
 
-  for (const report::Format format :
-       {report::Format::kText, report::Format::kWideText, report::Format::kMarkdown, report::Format::kCsv,
-        report::Format::kJson, report::Format::kSvg, report::Format::kOpenMetrics}) {
+  for (const std::string_view format :
+       {std::string_view("text"), std::string_view("wide"), std::string_view("markdown"), std::string_view("csv"),
+        std::string_view("json"), std::string_view("svg"), std::string_view("openmetrics")}) {
     const std::string out = report::render(*r, format);
     for (const char* bad : {"nan", "inf", "\xEF\xBF\xBE", "\xEF\xBF\xBF", "\x01"}) {
       EXPECT_EQ(out.find(bad), std::string::npos) << bad << " in\n" << out;
@@ -235,32 +235,32 @@ TEST(Report, HostileLinesThroughEveryFormat) {
     std::istringstream lines(out);
     std::vector<std::string> table;
     for (std::string line; std::getline(lines, line);) table.push_back(line);
-    if (format == report::Format::kText) {
+    if (format == std::string_view("text")) {
       // Every line within the columns, each name cut to fit.
       for (const std::string& line : table) EXPECT_LE(runtime::display_width(line), report::kTextColumns) << line;
       EXPECT_NE(out.find("\nxxxxxxxxxxxx"), std::string::npos) << out;
-    } else if (format == report::Format::kWideText) {
+    } else if (format == std::string_view("wide")) {
       // Every row as wide as the header up to its bar.
-      const std::size_t width = runtime::display_width(table[0]);
+      const std::size_t width = runtime::display_width(table[0].substr(0, table[0].find("  median as a bar")));
       for (std::size_t i = 1; i <= r->machines.size(); ++i) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
-    } else if (format == report::Format::kCsv) {
+    } else if (format == std::string_view("csv")) {
       // Every column in every row, then the reference's and the 6 of a paired verdict.
       for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','),
                   std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 7)
             << line;
-    } else if (format == report::Format::kJson) {
+    } else if (format == std::string_view("json")) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
-    } else if (format == report::Format::kOpenMetrics) {
+    } else if (format == std::string_view("openmetrics")) {
       // Every sample a name, its escaped labels and a number; # EOF last.
       static const std::regex kSample(
           R"(pibench_[a-z_]+\{machine="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
       for (const std::string& line : table)
         EXPECT_TRUE(line.starts_with("# ") || std::regex_match(line, kSample)) << line;
       EXPECT_EQ(table.back(), "# EOF");
-    } else if (format == report::Format::kMarkdown) {
+    } else if (format == std::string_view("markdown")) {
       EXPECT_EQ(table.size(), r->machines.size() + 2);
     }
   }
@@ -291,12 +291,12 @@ TEST(Report, HostileFactsOfAChange) {
   const report::Report r = *report::summarise(runs, std::nullopt);
   ASSERT_TRUE(r.machines[0].history);
   ASSERT_EQ(r.machines[0].history->changes.size(), 1U);
-  const std::string text = report::render(r, report::Format::kText);
+  const std::string text = report::render(r, std::string_view("text"));
   EXPECT_NE(text.find("kernel a\xEF\xBF\xBD"
                       "b -> c\xEF\xBF\xBD\xEF\xBF\xBD\n"),
             std::string::npos)
       << text;
-  const std::string markdown = report::render(r, report::Format::kMarkdown);
+  const std::string markdown = report::render(r, std::string_view("markdown"));
   for (const std::string& out : {text, markdown}) {
     EXPECT_EQ(out.find('\x01'), std::string::npos);
     EXPECT_EQ(out.find("\xC2\x85"), std::string::npos);
@@ -424,24 +424,24 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
   EXPECT_FALSE(report::summarise(runs, "noisy"));
 
   const std::string said = "4 disturbed runs left out of the figures (cpu share 4, uneven 1); --all-runs keeps them.";
-  const std::string text = report::render(*r, report::Format::kText);
+  const std::string text = report::render(*r, std::string_view("text"));
   EXPECT_NE(text.find("\nnoisy "), std::string::npos) << text;
   EXPECT_NE(text.find(said), std::string::npos) << text;
-  EXPECT_NE(report::render(*r, report::Format::kMarkdown).find("| noisy |  | 0 | 0 |"), std::string::npos);
-  EXPECT_NE(report::render(*r, report::Format::kMarkdown).find("\n\n" + said), std::string::npos);
-  const std::string page = report::render(*r, report::Format::kHtml);
+  EXPECT_NE(report::render(*r, std::string_view("markdown")).find("| noisy |  | 0 | 0 |"), std::string::npos);
+  EXPECT_NE(report::render(*r, std::string_view("markdown")).find("\n\n" + said), std::string::npos);
+  const std::string page = report::render(*r, std::string_view("html"));
   EXPECT_NE(page.find("<p class=\"left-out\">" + said), std::string::npos);
   // The page draws the runs left out, hollow: noisy's three and clean's one.
   EXPECT_NE(page.find("<title>3 disturbed runs left out</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("<title>1 disturbed run left out</title>"), std::string::npos) << page;
-  EXPECT_NE(report::render(*r, report::Format::kSvg).find(">all runs disturbed (--all-runs keeps them)</text>"),
+  EXPECT_NE(report::render(*r, std::string_view("svg")).find(">all runs disturbed (--all-runs keeps them)</text>"),
             std::string::npos);
-  EXPECT_NE(report::render(*r, report::Format::kCsv)
+  EXPECT_NE(report::render(*r, std::string_view("csv"))
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
                       "keeps them),,3,1,,3,,,,,,,,,,,\n"),
             std::string::npos)
-      << report::render(*r, report::Format::kCsv);
-  const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));
+      << report::render(*r, std::string_view("csv"));
+  const nlohmann::json json = nlohmann::json::parse(report::render(*r, std::string_view("json")));
   EXPECT_EQ(json["left_out"], nlohmann::json::parse(R"({"disturbed":4,"by_reason":{"cpu share":4,"uneven":1}})"));
   EXPECT_TRUE(json["machines"][1]["median"].is_null());
 
@@ -452,7 +452,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
   ASSERT_TRUE(all);
   EXPECT_EQ(all->machines[0].runs, 3);
   EXPECT_EQ(all->machines[0].left_out, 0);
-  EXPECT_EQ(report::render(*all, report::Format::kText).find("left out"), std::string::npos);
+  EXPECT_EQ(report::render(*all, std::string_view("text")).find("left out"), std::string::npos);
 }
 
 TEST(Report, NamesCutToAWidth) {
@@ -498,13 +498,13 @@ TEST(Report, TheNarrowTableInAFewWords) {
   batches("same", {456000, 457100, 455200, 456600, 457000, 455500});
   const std::optional<report::Report> r = report::summarise(runs, "fast");
   ASSERT_TRUE(r);
-  const std::string text = report::render(*r, report::Format::kText);
+  const std::string text = report::render(*r, std::string_view("text"));
   EXPECT_NE(text.find("\nfast        6        6  456400"), std::string::npos) << text;
   EXPECT_NE(text.find("  reference\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  slower -10.1 %\n"), std::string::npos) << text;
   EXPECT_NE(text.find("  no difference\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nNo difference found for same: "), std::string::npos) << text;
-  EXPECT_NE(report::render(*report::summarise(runs, "slow"), report::Format::kText).find("  faster +11.2 %\n"),
+  EXPECT_NE(report::render(*report::summarise(runs, "slow"), std::string_view("text")).find("  faster +11.2 %\n"),
             std::string::npos);
 }
 
@@ -549,8 +549,7 @@ TEST(Report, TheTextTableKeepsToANarrowTerminal) {
   };
   for (const Case& c : cases) {
     std::string text;
-    report::write_report(
-        *r, report::Format::kText, [&](std::string_view piece) { text += piece; }, c.columns);
+    report::format_named("text")->write(*r, c.columns, [&](std::string_view piece) { text += piece; });
     std::istringstream lines(text.substr(0, text.find("\n\n")));
     std::size_t widest = 0;
     std::string header;

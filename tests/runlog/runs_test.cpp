@@ -230,3 +230,14 @@ TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
   EXPECT_EQ(runs.conflicting_lines, 2);
   EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
 }
+
+// Labels as --label writes them are read back in key order; a key --label
+// would refuse, or a value that is not text, is none of the program's.
+TEST(Runs, LabelsReadAsLogged) {
+  const std::string head =
+      R"({"pibench":"1.3.0","digits":1000,"result":"correct","identifier":"a","precise_figure":1,)";
+  const auto run = report::log_run(head + R"("labels":{"rack":"r\u0007","pool":"b","bad key":"x","n":1}})");
+  ASSERT_TRUE(run && run->facts);
+  EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\xEF\xBF\xBD"}}));
+  EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
+}

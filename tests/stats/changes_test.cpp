@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/stats/changes_simulation.hpp"
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "stats/history.hpp"
 
@@ -212,12 +212,12 @@ TEST(History, TheVerdictComparesCurrentLevels) {
   ASSERT_TRUE(other.ratio && other.relative && other.relative_history);
   EXPECT_TRUE(other.ratio->interval.low <= *other.relative && *other.relative <= other.ratio->interval.high);
   EXPECT_NEAR(*other.relative_history, 0.9 / std::sqrt(0.9), 0.01);
-  const std::string text = report::render(*r, report::Format::kWideText);
+  const std::string text = report::render(*r, std::string_view("wide"));
   EXPECT_NE(text.find("12 vs 6 batches since " + report::minute_text(t0 + 6 * 3600)), std::string::npos) << text;
   EXPECT_NE(text.find("ref, after batch 6 of 12, between "), std::string::npos) << text;
   EXPECT_NE(text.find("slower by 10."), std::string::npos) << text;
   EXPECT_NE(text.find("build old build -> new build"), std::string::npos) << text;
-  const nlohmann::json json = nlohmann::json::parse(report::render(*r, report::Format::kJson));
+  const nlohmann::json json = nlohmann::json::parse(report::render(*r, std::string_view("json")));
   for (const nlohmann::json& row : json["machines"]) {
     if (row["machine"] != "ref") continue;
     EXPECT_EQ(row["history"].size(), 12U);
@@ -226,8 +226,9 @@ TEST(History, TheVerdictComparesCurrentLevels) {
     EXPECT_EQ(row["changes"][0]["start"], report::iso_text(t0 + 6 * 3600));
     EXPECT_EQ(row["changes"][0]["facts"]["build"], nlohmann::json::array({"old build", "new build"}));
   }
-  EXPECT_NE(report::render(*r, report::Format::kCsv).find(",changes,newest_change,rule,reference,"), std::string::npos);
-  EXPECT_NE(report::render(*r, report::Format::kMarkdown).find("| ref | 1 of 1 | after batch 6 of 12"),
+  EXPECT_NE(report::render(*r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"),
+            std::string::npos);
+  EXPECT_NE(report::render(*r, std::string_view("markdown")).find("| ref | 1 of 1 | after batch 6 of 12"),
             std::string::npos);
 }
 
@@ -248,7 +249,8 @@ TEST(History, ALongRowSaysWhatWasSearched) {
       run.batch = std::to_string(b);
       runs.add(run);
     }
-    const std::string text = report::render(*report::summarise(std::move(runs), std::nullopt), report::Format::kText);
+    const std::string text =
+        report::render(*report::summarise(std::move(runs), std::nullopt), std::string_view("text"));
     EXPECT_EQ(text.find("Changes are looked for in a row's latest 10000 batches.\n") != std::string::npos,
               n > report::kMaxChangeBatches)
         << n;
@@ -284,11 +286,12 @@ TEST(History, ARowWithoutVariationIsNotCalledShort) {
     runs.add(run);
   }
   const report::Report r = *report::summarise(std::move(runs), std::nullopt);
-  const std::string text = report::render(r, report::Format::kText);
+  const std::string text = report::render(r, std::string_view("text"));
   EXPECT_NE(text.find("A row whose batch medians are all equal has no change to find.\n"), std::string::npos);
   EXPECT_EQ(text.find("Changes are looked for in rows of"), std::string::npos) << text;
-  EXPECT_NE(report::render(r, report::Format::kHtml).find("no change to find."), std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kCsv).find(",changes,newest_change,rule,reference,"), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("html")).find("no change to find."), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("csv")).find(",changes,newest_change,rule,reference,"),
+            std::string::npos);
 }
 
 }  // namespace

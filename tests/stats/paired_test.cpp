@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 
@@ -42,9 +42,10 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   EXPECT_LT(p.verdict->interval.low, 0.9);
   EXPECT_GT(p.verdict->interval.high, 0.9);
   for (const auto& [format, says] :
-       {std::pair{report::Format::kText, "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
-        std::pair{report::Format::kJson, R"("verdict":"slower")"}, std::pair{report::Format::kCsv, ",box [A],0.90"},
-        std::pair{report::Format::kMarkdown, "B slower (paired, 6 duet pairs)"}}) {
+       {std::pair{std::string_view("text"), "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
+        std::pair{std::string_view("json"), R"("verdict":"slower")"},
+        std::pair{std::string_view("csv"), ",box [A],0.90"},
+        std::pair{std::string_view("markdown"), "B slower (paired, 6 duet pairs)"}}) {
     EXPECT_NE(report::render(*r, format).find(says), std::string::npos) << report::render(*r, format);
   }
 }

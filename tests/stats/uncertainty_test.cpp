@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "stats/sequential.hpp"
 
@@ -203,7 +203,7 @@ TEST(Uncertainty, WholeSecondsAndBatchesWithoutVariation) {
     EXPECT_FALSE(m.ratio);
     EXPECT_FALSE(m.plan);
   }
-  EXPECT_NE(report::render(summary, report::Format::kText).find("0.833  no variation\n"), std::string::npos);
+  EXPECT_NE(report::render(summary, std::string_view("text")).find("0.833  no variation\n"), std::string::npos);
 
   // Batches that vary, but by whole seconds of 5 and 6: no plan resolves 1 %.
   report::Runs coarse;
@@ -304,13 +304,13 @@ TEST(Uncertainty, VerdictsOverBatches) {
     }
   }
   // The page draws every batch of every row, and JSON lists their medians.
-  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::string page = report::render(*r, std::string_view("html"));
   std::size_t drawn = 0;
   for (std::size_t at = page.find("<title>batch "); at != std::string::npos; at = page.find("<title>batch ", at + 1)) {
     ++drawn;
   }
   EXPECT_EQ(drawn, 4u + 4 + 4 + 4 + 1 + 4 + 4 + 4 + 1);
-  EXPECT_NE(report::render(*r, report::Format::kJson).find("\"batch_medians\": [151.0,153.5,152.0,151.0]"),
+  EXPECT_NE(report::render(*r, std::string_view("json")).find("\"batch_medians\": [151.0,153.5,152.0,151.0]"),
             std::string::npos);
 }
 

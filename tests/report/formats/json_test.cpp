@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 
 namespace {
 
@@ -51,7 +51,7 @@ TEST(Json, EveryValueAsTheLibraryDumpsIt) {
     m.median_ci = report::Interval{any_double(bits), any_double(bits)};
     m.ratio = std::make_unique<const report::BatchRatio>(report::BatchRatio{0.5, {0.25, 0.75}, 4});
   }
-  const std::string text = report::render(r, report::Format::kJson);
+  const std::string text = report::render(r, std::string_view("json"));
   const auto parsed = nlohmann::ordered_json::parse(text);
   ASSERT_EQ(parsed["machines"].size(), r.machines.size());
   // Each member's line holds its value as dump() writes the value read back.

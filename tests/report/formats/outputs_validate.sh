@@ -15,7 +15,7 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
-printf 'box\n' | "$program" --digits 40 --runs 2 --log plain.jsonl >/dev/null
+printf 'box\n' | "$program" --digits 40 --runs 2 --log plain.jsonl --label rack=r1 --label pool=b >/dev/null
 printf 'box\n' | "$program" --digits 40 --runs 1 --batches 2 --copies 2 --log copies.jsonl >/dev/null
 "$program" --versus "$program" --design alternate --digits 100 --runs 3 --warmup 0 --log versus.jsonl >/dev/null
 cp "$source"/docs/*.jsonl "$source/docs/example-Tarnoval.Dat" .

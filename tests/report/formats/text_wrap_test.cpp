@@ -4,8 +4,8 @@
 #include <cmath>
 #include <sstream>
 
-#include "report/formats/formats.hpp"
 #include "report/formats/text.hpp"
+#include "report/registry.hpp"
 
 namespace {
 
@@ -26,14 +26,13 @@ TEST(TextWrap, EveryLineKeepsToTheTerminalAndEachChangeNamesItsRow) {
   const report::Report r = *report::summarise(runs, std::nullopt);
   for (const int columns : {100, 80, 60}) {
     std::string text;
-    report::write_report(
-        r, report::Format::kText, [&](std::string_view piece) { text += piece; }, columns);
+    report::format_named("text")->write(r, columns, [&](std::string_view piece) { text += piece; });
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) EXPECT_LE(runtime::display_width(line), columns) << line;
   }
-  EXPECT_NE(report::render(r, report::Format::kText).find("allows (32000 digits, 1 copy), after batch 12"),
+  EXPECT_NE(report::render(r, std::string_view("text")).find("allows (32000 digits, 1 copy), after batch 12"),
             std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kMarkdown).find(R"(allows \(64000 digits, 2 copies\) | 1 of 1)"),
+  EXPECT_NE(report::render(r, std::string_view("markdown")).find(R"(allows \(64000 digits, 2 copies\) | 1 of 1)"),
             std::string::npos);
 }
 

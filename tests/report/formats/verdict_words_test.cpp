@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 
 namespace {
 
@@ -53,13 +53,13 @@ TEST(Verdicts, AnIntervalThatLeavesOut1NeverShows1) {
   };
   row("ref", report::Verdict::kReference, 1, {1, 1});
   row("slow", report::Verdict::kSlower, 0.99996, {0.982, 0.999996});
-  const std::string text = report::render(r, report::Format::kText);
+  const std::string text = report::render(r, std::string_view("text"));
   EXPECT_NE(text.find("  0.982000-0.999996  slower -0.004 %\n"), std::string::npos) << text;
-  EXPECT_NE(report::render(r, report::Format::kWideText).find("1.000 (0.982000-0.999996)  slower by 0.004 %"),
+  EXPECT_NE(report::render(r, std::string_view("wide")).find("1.000 (0.982000-0.999996)  slower by 0.004 %"),
             std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kCsv).find(",0.982000,0.999996,slower,"), std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kHtml).find(">1.000 (0.982000-0.999996) slower<"), std::string::npos);
-  const auto json = nlohmann::json::parse(report::render(r, report::Format::kJson));
+  EXPECT_NE(report::render(r, std::string_view("csv")).find(",0.982000,0.999996,slower,"), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("html")).find(">1.000 (0.982000-0.999996) slower<"), std::string::npos);
+  const auto json = nlohmann::json::parse(report::render(r, std::string_view("json")));
   EXPECT_LT(json["machines"][1]["relative_ci"][1].get<double>(), 1.0);
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 
 namespace {
 
@@ -77,7 +77,8 @@ TEST(Alerts, ARowTooShortToSearchHasNoListOfChanges) {
     m.runs = 3;
     m.history = std::make_unique<const report::History>(daily(batches, 99, 1));
   }
-  const std::string json = report::render(r, report::Format::kJson), csv = report::render(r, report::Format::kCsv);
+  const std::string json = report::render(r, std::string_view("json")),
+                    csv = report::render(r, std::string_view("csv"));
   EXPECT_NE(json.find("\"changes\": null"), std::string::npos);
   EXPECT_NE(json.find("\"changes\": []"), std::string::npos);
   EXPECT_NE(csv.find(",,\nbox,"), std::string::npos) << csv;  // empty changes and newest_change

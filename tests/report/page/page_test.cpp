@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "report/formats/formats.hpp"
 #include "report/page/svg_parts.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 
 namespace {
@@ -40,7 +40,7 @@ TEST(Page, EachVerdictInAFewWordsAndWhole) {
                                  {"single", {{50, 60, 70, 80, 90, 100}}}}),
                         "reference");
   ASSERT_TRUE(r);
-  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::string page = report::render(*r, std::string_view("html"));
   for (const char* cell :
        {"<td class=\"reference\" title=\"reference\">reference</td>",
         "<td class=\"faster\" title=\"faster by 48.5 %\">faster +48.5 %</td>",
@@ -73,7 +73,7 @@ TEST(Page, ChartsHoldTheirMarksAndEscapeNames) {
                                                                      {"steady", {{100, 100}, {100, 100}}}}),
                                                             "a<b>&\"c'");
   ASSERT_TRUE(r);
-  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::string page = report::render(*r, std::string_view("html"));
   EXPECT_EQ(page.find("a<b"), std::string::npos);
   EXPECT_EQ(count(page, "<span class=\"name\">a&lt;b&gt;&amp;&quot;c&apos;</span>"), 3u) << page;
   EXPECT_EQ(count(page, "<svg"), count(page, "</svg>"));
@@ -108,7 +108,7 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
                            b == 0 ? 0.0 : 1.8e9 + b * 3600});
     }
   }
-  const std::string page = report::render(*report::summarise(runs, std::string("stepped")), report::Format::kHtml);
+  const std::string page = report::render(*report::summarise(runs, std::string("stepped")), std::string_view("html"));
   EXPECT_LT(page.size(), 200000u);
   EXPECT_EQ(count(page, "r=\"3\""), 300u + 24u) << "the latest 300 batches of a row drawn";
   std::vector<std::pair<double, double>> ends(2);  // x, y of each label; each row's end
@@ -141,10 +141,10 @@ TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
   }
   const std::optional<report::Report> r = report::summarise(runs, std::string("busy"));
   ASSERT_TRUE(r);
-  for (const auto& [format, said] : std::vector<std::pair<report::Format, std::vector<std::string>>>{
-           {report::Format::kMarkdown,
+  for (const auto& [format, said] : std::vector<std::pair<std::string_view, std::vector<std::string>>>{
+           {std::string_view("markdown"),
             {"| busy | lasting disturbance | since 2027-01-15 16:00, the latest 8 batches | slower by 10.0 %"}},
-           {report::Format::kHtml,
+           {std::string_view("html"),
             {"<li class=\"disturbance\">lasting disturbance, since 2027-01-15 16:00",
              "<g class=\"disturbance\"><title>", ">cpu share: -10.0%</text>"}}}) {
     const std::string out = report::render(*r, format);
@@ -156,12 +156,12 @@ TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
 TEST(Page, PairsChartDrawsEachPairAndTheRunningInterval) {
   std::optional<report::Report> r = report::summarise(batches({{"a", {{100, 101}, {102, 103}}}}), "a");
   ASSERT_TRUE(r);
-  EXPECT_EQ(report::render(*r, report::Format::kHtml).find("id=\"pairs\""), std::string::npos);
+  EXPECT_EQ(report::render(*r, std::string_view("html")).find("id=\"pairs\""), std::string::npos);
   report::PairedRows p{{"a<1>", 32000, 1}, {"b", 32000, 1}, "duet", {}, std::nullopt};
   for (int i = 0; i < 12; ++i) p.log_ratios.push_back(std::log(0.97) + (i % 3 - 1) * 0.004 + (i == 5 ? 0.2 : 0));
   p.verdict = report::paired_verdict(p.log_ratios, 0.01);
   r->paired.push_back(p);
-  const std::string page = report::render(*r, report::Format::kHtml);
+  const std::string page = report::render(*r, std::string_view("html"));
   const std::size_t at = page.find("id=\"pairs\"");
   const std::string chart = page.substr(at, page.find("</figure>", at) - at);
   EXPECT_EQ(count(chart, "<circle"), 12u);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "report/formats/formats.hpp"
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 #include "runlog/runs.hpp"
@@ -46,7 +46,7 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   // none, the fastest row there, named in a last column; the scaling of
   // box's two copies over its one. Lines without a batch or a start are a
   // batch each.
-  EXPECT_EQ(report::render(r, report::Format::kCsv),
+  EXPECT_EQ(report::render(r, std::string_view("csv")),
             "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
             "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
             "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs\n"
@@ -55,21 +55,21 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
             "box,64000,4,4,100.5,102,98,0.0398,1.0000,,,,,reference,,0,1,,0,1.0000,,,,box,,,,,,\n"
             "slow,64000,4,4,50.25,51,49,0.0398,0.5000,,,0.3885,0.6435,slower,4 vs 4 batches,0,1,,0,0.5000,,,"
             "anytime-95,box,,,,,,\n");
-  const Json json = Json::parse(report::render(r, report::Format::kJson));
+  const Json json = Json::parse(report::render(r, std::string_view("json")));
   EXPECT_TRUE(json["machines"][0]["scaling"].is_null());
   EXPECT_EQ(json["machines"][1]["scaling"], 0.9403);
   EXPECT_EQ(json["reference"], "box");
   EXPECT_EQ(json["machines"][0]["reference"], "big");
-  EXPECT_NE(report::render(r, report::Format::kText)
+  EXPECT_NE(report::render(r, std::string_view("text"))
                 .find("to box, over batches (below).\nRelative at 64000 digits, 4 "
                       "copies: to big.\n"),
             std::string::npos);
-  const std::string text = report::render(r, report::Format::kWideText);
+  const std::string text = report::render(r, std::string_view("wide"));
   EXPECT_NE(text.find("  copies  scaling"), std::string::npos) << text;
   EXPECT_NE(text.find("Scaling: "), std::string::npos) << text;
-  EXPECT_NE(report::render(r, report::Format::kText).find("\nbox (2 copies) "), std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kSvg).find(">box (2 copies)</text>"), std::string::npos);
-  EXPECT_NE(report::render(r, report::Format::kMarkdown).find("| copies | scaling |"), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("text")).find("\nbox (2 copies) "), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("svg")).find(">box (2 copies)</text>"), std::string::npos);
+  EXPECT_NE(report::render(r, std::string_view("markdown")).find("| copies | scaling |"), std::string::npos);
 
   // Without a reference named, each count of copies compares with its
   // middle row, named where it is not the report's reference.
@@ -82,7 +82,7 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   // One reference for every row: each row names it all the same.
   std::vector<std::string> one_group(lines.begin(), lines.begin() + 4);
   one_group.insert(one_group.end(), lines.begin() + 12, lines.end());
-  const Json shared = Json::parse(report::render(summary_of(one_group, std::nullopt), report::Format::kJson));
+  const Json shared = Json::parse(report::render(summary_of(one_group, std::nullopt), std::string_view("json")));
   EXPECT_EQ(shared["machines"][1]["reference"], shared["reference"]);
 }
 
