@@ -96,8 +96,8 @@ Prepared prepare(const std::vector<double>& logs) {
       if (i > 0) lagged += r * previous;
       previous = r;
     }
-    const Noise fitted =
-        bounded(Noise{std::sqrt(squares / static_cast<double>(n - 2)), std::clamp(lagged / squares, 0.0, kMaxPhi), 0}, n);
+    const Noise fitted = bounded(
+        Noise{std::sqrt(squares / static_cast<double>(n - 2)), std::clamp(lagged / squares, 0.0, kMaxPhi), 0}, n);
     if (fitted.long_run > 0 && fitted.long_run < noise.long_run) noise = fitted;
   }
   return Prepared{std::move(sums), noise};
@@ -125,8 +125,8 @@ bool nearer_the_end(const std::vector<double>& prefix_sums, std::size_t lo, std:
 // split of [lo, hi) is within a likelihood ratio of kPlaceLikelihood of
 // at's: for a step in noise of known deviation the log-likelihood of a
 // place is half its squared standardised CUSUM.
-std::pair<std::size_t, std::size_t> place_window(const std::vector<double>& prefix_sums, std::size_t lo,
-                                                 std::size_t at, std::size_t hi, double long_run) {
+std::pair<std::size_t, std::size_t> place_window(const std::vector<double>& prefix_sums, std::size_t lo, std::size_t at,
+                                                 std::size_t hi, double long_run) {
   const auto squared = [&](std::size_t k) {
     const auto a = static_cast<double>(k - lo), b = static_cast<double>(hi - k);
     const double before = prefix_sums[k] - prefix_sums[lo], after = prefix_sums[hi] - prefix_sums[k];

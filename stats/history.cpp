@@ -36,8 +36,7 @@ History make_history(std::vector<HistoryBatch> batches) {
     const Change& c = search.changes[i];
     const std::size_t lo = i == 0 ? 0 : search.changes[i - 1].after;
     const std::size_t hi = i + 1 == search.changes.size() ? batches.size() : search.changes[i + 1].after;
-    history.changes.push_back(
-        RowChange{c.after, c.ratio, c.interval, facts_across(batches, lo, c.first, c.last, hi)});
+    history.changes.push_back(RowChange{c.after, c.ratio, c.interval, facts_across(batches, lo, c.first, c.last, hi)});
   }
   history.batches = std::move(batches);
   return history;

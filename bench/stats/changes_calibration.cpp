@@ -124,9 +124,8 @@ Found found(Normal& normal, std::size_t n, const Scenario& s, int count) {
   for (int i = 0; i < count; ++i) {
     const report::ChangeSearch search = report::find_changes(report::simulation::series(normal, n, s));
     any += search.changes.empty() ? 0 : 1;
-    const auto near = std::find_if(search.changes.begin(), search.changes.end(), [&](const report::Change& c) {
-      return c.after + 1 >= s.at && c.after <= s.at + 1;
-    });
+    const auto near = std::find_if(search.changes.begin(), search.changes.end(),
+                                   [&](const report::Change& c) { return c.after + 1 >= s.at && c.after <= s.at + 1; });
     if (near == search.changes.end()) continue;
     ++placed;
     holds += near->interval.low <= s.step && s.step <= near->interval.high ? 1 : 0;

@@ -130,11 +130,11 @@ TEST(Changes, FactsComparedOverTheWindowOfTheChange) {
   const auto facts_of = [&](std::size_t kernel_from, std::size_t build_from) {
     std::vector<HistoryBatch> batches;
     for (std::size_t i = 0; i < logs.size(); ++i) {
-      batches.push_back(HistoryBatch{1.8e9 + 3600.0 * static_cast<double>(i), 3, std::exp(logs[i]),
-                                     std::make_shared<MachineFacts>(MachineFacts{
-                                         "cpu", "2", "os", i < kernel_from ? "6.1.0" : "6.6.0", "",
-                                         i < build_from ? "b1" : "b2", "1.2.0"}),
-                                     i});
+      batches.push_back(HistoryBatch{
+          1.8e9 + 3600.0 * static_cast<double>(i), 3, std::exp(logs[i]),
+          std::make_shared<MachineFacts>(MachineFacts{"cpu", "2", "os", i < kernel_from ? "6.1.0" : "6.6.0", "",
+                                                      i < build_from ? "b1" : "b2", "1.2.0"}),
+          i});
     }
     const History h = make_history(std::move(batches));
     return h.changes.size() == 1 ? facts_words(h.changes[0]) : "changes: " + std::to_string(h.changes.size());
