@@ -80,12 +80,64 @@ struct Prepared {
 };
 
 Prepared prepare(const std::vector<double>& logs) {
-  const Noise noise = estimate_noise(logs);
+  Noise noise = bounded(estimate_noise(logs), logs.size());
   const std::vector<double> values = damped(logs, noise.sigma);
   // About the first value, so that long series keep their precision.
   std::vector<double> sums(values.size() + 1, 0.0);
   for (std::size_t i = 0; i < values.size(); ++i) sums[i + 1] = sums[i] + (values[i] - values[0]);
+  const Split split = largest_split(sums, 0, values.size(), noise.long_run);
+  if (split.statistic > 0) {
+    const std::size_t n = values.size(), k = split.at;
+    const double before = sums[k] / static_cast<double>(k), after = (sums[n] - sums[k]) / static_cast<double>(n - k);
+    double squares = 0, lagged = 0, previous = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double r = values[i] - values[0] - (i < k ? before : after);
+      squares += r * r;
+      if (i > 0) lagged += r * previous;
+      previous = r;
+    }
+    const Noise fitted = bounded(
+        Noise{std::sqrt(squares / static_cast<double>(n - 2)), std::clamp(lagged / squares, 0.0, kMaxPhi), 0}, n);
+    if (fitted.long_run > 0 && fitted.long_run < noise.long_run) noise = fitted;
+  }
   return Prepared{std::move(sums), noise};
+}
+
+// Whether a split at the first or last place of [lo, hi) that kMinSegment
+// allows would be larger still with fewer batches on that side: the change
+// then lies among the batches at that end, and placing it here would mix
+// old-level batches into the new level.
+bool nearer_the_end(const std::vector<double>& prefix_sums, std::size_t lo, std::size_t hi, const Split& split,
+                    double long_run, bool newest) {
+  const auto statistic = [&](std::size_t k) {
+    const auto a = static_cast<double>(k - lo), b = static_cast<double>(hi - k);
+    const double before = prefix_sums[k] - prefix_sums[lo], after = prefix_sums[hi] - prefix_sums[k];
+    return std::fabs(after / b - before / a) / (long_run * std::sqrt(1 / a + 1 / b));
+  };
+  const std::size_t first = newest ? split.at + 1 : lo + 1, last = newest ? hi : split.at;
+  if (split.at != (newest ? hi - kMinSegment : lo + kMinSegment)) return false;
+  for (std::size_t k = first; k < last; ++k)
+    if (statistic(k) > split.statistic) return true;
+  return false;
+}
+
+// The places around `at` within [lo, hi), one batch a side at least, whose
+// split of [lo, hi) is within a likelihood ratio of kPlaceLikelihood of
+// at's: for a step in noise of known deviation the log-likelihood of a
+// place is half its squared standardised CUSUM.
+std::pair<std::size_t, std::size_t> place_window(const std::vector<double>& prefix_sums, std::size_t lo, std::size_t at,
+                                                 std::size_t hi, double long_run) {
+  const auto squared = [&](std::size_t k) {
+    const auto a = static_cast<double>(k - lo), b = static_cast<double>(hi - k);
+    const double before = prefix_sums[k] - prefix_sums[lo], after = prefix_sums[hi] - prefix_sums[k];
+    const double z = (after / b - before / a) / (long_run * std::sqrt(1 / a + 1 / b));
+    return z * z;
+  };
+  const double least = squared(at) - 2 * std::log(kPlaceLikelihood);
+  std::size_t first = at, last = at;
+  while (first > lo + 1 && squared(first - 1) >= least) --first;
+  while (last + 2 < hi && squared(last + 1) >= least) ++last;
+  return {first, last};
 }
 
 }  // namespace
@@ -114,6 +166,17 @@ ChangeSearch find_changes(const std::vector<double>& logs) {
     pending.pop_back();
     const Split split = largest_split(p.prefix_sums, lo, hi, p.noise.long_run);
     if (!(split.statistic > threshold)) continue;
+    // A change the batches at an end place nearer it than the search can
+    // (kMinSegment) waits for them; the batches before it (after it, at
+    // the oldest end) are searched meanwhile.
+    if (hi == latest.size() && nearer_the_end(p.prefix_sums, lo, hi, split, p.noise.long_run, true)) {
+      pending.emplace_back(lo, split.at);
+      continue;
+    }
+    if (lo == 0 && nearer_the_end(p.prefix_sums, lo, hi, split, p.noise.long_run, false)) {
+      pending.emplace_back(split.at, hi);
+      continue;
+    }
     places.push_back(split.at);
     pending.emplace_back(lo, split.at);
     pending.emplace_back(split.at, hi);
@@ -132,8 +195,10 @@ ChangeSearch find_changes(const std::vector<double>& logs) {
     const double difference = mean(at, hi) - mean(lo, at);
     const double half =
         t * p.noise.long_run * std::sqrt(1 / static_cast<double>(at - lo) + 1 / static_cast<double>(hi - at));
+    const auto [first, last] = place_window(p.prefix_sums, lo, at, hi, p.noise.long_run);
     search.changes.push_back(Change{search.from + at, std::exp(difference),
-                                    Interval{std::exp(difference - half), std::exp(difference + half)}});
+                                    Interval{std::exp(difference - half), std::exp(difference + half)},
+                                    search.from + first, search.from + last});
   }
   return search;
 }

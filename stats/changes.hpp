@@ -47,12 +47,20 @@ double change_threshold(std::size_t n, double phi);
 
 // One change: the index of the first batch after it, the ratio of the
 // level after it to the level before it (geometric means of the batch
-// medians of the two segments around it) and its 95 % interval.
+// medians of the two segments around it) and its 95 % interval, and the
+// places it may lie at (first <= after <= last): those whose split is
+// within a likelihood ratio of kPlaceLikelihood of the placed one's. The
+// log-likelihood of the true place falls short of the largest by more than
+// x with a chance of about 2 exp(-x) (one random walk a side, each drifting
+// down by half its variance a step): 40 holds the true place about 95 % of
+// the time.
 struct Change {
   std::size_t after;
   double ratio;
   Interval interval;
+  std::size_t first, last;
 };
+constexpr double kPlaceLikelihood = 40;
 
 struct ChangeSearch {
   bool searched = false;  // false below kMinChangeBatches or with no variation

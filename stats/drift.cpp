@@ -73,4 +73,14 @@ Noise estimate_noise(const std::vector<double>& logs) {
   return Noise{std::sqrt(variance), phi, std::sqrt(variance * (1 + phi) / (1 - phi))};
 }
 
+double drift_bound(double phi, std::size_t n) {
+  if (n == 0) return kMaxPhi;
+  return std::min(kMaxPhi, phi + kDriftMargin / std::sqrt(static_cast<double>(n)));
+}
+
+Noise bounded(const Noise& noise, std::size_t n) {
+  const double phi = drift_bound(noise.phi, n);
+  return Noise{noise.sigma, noise.phi, noise.sigma * std::sqrt((1 + phi) / (1 - phi))};
+}
+
 }  // namespace report

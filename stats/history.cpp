@@ -32,10 +32,11 @@ History make_history(std::vector<HistoryBatch> batches) {
   for (const HistoryBatch& b : batches) logs.push_back(std::log(b.median));
   const ChangeSearch search = find_changes(logs);
   history.searched = search.searched;
-  for (const Change& c : search.changes) {
-    history.changes.push_back(
-        RowChange{c.after, c.ratio, c.interval,
-                  facts_that_differ(batches[c.after - 1].facts.get(), batches[c.after].facts.get())});
+  for (std::size_t i = 0; i < search.changes.size(); ++i) {
+    const Change& c = search.changes[i];
+    const std::size_t lo = i == 0 ? 0 : search.changes[i - 1].after;
+    const std::size_t hi = i + 1 == search.changes.size() ? batches.size() : search.changes[i + 1].after;
+    history.changes.push_back(RowChange{c.after, c.ratio, c.interval, facts_across(batches, lo, c.first, c.last, hi)});
   }
   history.batches = std::move(batches);
   return history;
@@ -57,6 +58,43 @@ std::vector<FactChange> facts_that_differ(const MachineFacts* before, const Mach
   compare("build", &MachineFacts::build);
   compare("pibench", &MachineFacts::version);
   return differ;
+}
+
+namespace {
+
+// Each fact's most frequent value over batches [from, to), counted from the
+// end `nearest` is at, so that a tie goes to the value seen first.
+MachineFacts majority(const std::vector<HistoryBatch>& batches, std::size_t from, std::size_t to, bool nearest_last) {
+  static const MachineFacts kNone;
+  MachineFacts out;
+  for (const auto field : {&MachineFacts::cpu, &MachineFacts::logical_cpus, &MachineFacts::os, &MachineFacts::kernel,
+                           &MachineFacts::governor, &MachineFacts::build, &MachineFacts::version}) {
+    std::vector<std::pair<std::string, std::size_t>> counts;  // in the order first seen
+    for (std::size_t n = 0; n < to - from; ++n) {
+      const HistoryBatch& b = batches[nearest_last ? to - 1 - n : from + n];
+      const std::string& value = (b.facts ? *b.facts : kNone).*field;
+      const auto seen = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == value; });
+      if (seen == counts.end()) {
+        counts.emplace_back(value, 1);
+      } else {
+        ++seen->second;
+      }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (most != counts.end()) out.*field = most->first;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<FactChange> facts_across(const std::vector<HistoryBatch>& batches, std::size_t lo, std::size_t first,
+                                     std::size_t last, std::size_t hi) {
+  const std::size_t from = std::max(lo, first >= kMinSegment ? first - kMinSegment : 0);
+  const std::size_t to = std::min(hi, last + kMinSegment);
+  const MachineFacts before = majority(batches, from, first, true), after = majority(batches, last, to, false);
+  return facts_that_differ(&before, &after);
 }
 
 namespace {

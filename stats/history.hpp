@@ -35,7 +35,7 @@ struct RowChange {
   std::size_t after;              // the first batch after it, counted from 0 in History::batches
   double ratio;                   // the level after it to the level before it
   Interval interval;              // 95 %
-  std::vector<FactChange> facts;  // between the last batch before and the first after; empty when none differ
+  std::vector<FactChange> facts;  // across the places it may lie at (facts_across); empty when none differ
 };
 
 struct History {
@@ -52,6 +52,15 @@ History make_history(std::vector<HistoryBatch> batches);
 
 // The facts that differ between two sets of facts, in a fixed order.
 std::vector<FactChange> facts_that_differ(const MachineFacts* before, const MachineFacts* after);
+
+// The facts that differ across a change that may lie at any of the places
+// first to last (the indices of the batches after it): each fact's most
+// frequent value over the kMinSegment batches before the first place
+// against that over the kMinSegment batches from the last on, neither
+// reaching past [lo, hi) (the neighbouring changes); a tie goes to the
+// value nearer the change.
+std::vector<FactChange> facts_across(const std::vector<HistoryBatch>& batches, std::size_t lo, std::size_t first,
+                                     std::size_t last, std::size_t hi);
 
 // "2026-12-09 14:02" in UTC.
 std::string minute_text(double seconds);

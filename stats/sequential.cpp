@@ -42,9 +42,7 @@ double anytime_width(int count) {
 double drift_factor(std::span<const double> logs) {
   double phi = kMaxPhi;
   if (logs.size() >= 3) {
-    const double bound = estimate_noise(std::vector<double>(logs.begin(), logs.end())).phi +
-                         kDriftMargin / std::sqrt(static_cast<double>(logs.size()));
-    phi = std::min(kMaxPhi, bound);
+    phi = drift_bound(estimate_noise(std::vector<double>(logs.begin(), logs.end())).phi, logs.size());
   }
   return std::sqrt((1 + phi) / (1 - phi));
 }

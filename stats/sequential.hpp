@@ -15,16 +15,12 @@
 #include <optional>
 #include <span>
 
+#include "stats/drift.hpp"
 #include "stats/uncertainty.hpp"
 
 namespace report {
 
 constexpr double kMixture = 0.5;  // the spread of effects mixed over: tightest near 10 values
-// A few batches cannot tell drift from none: the drift allowed for is the
-// estimate raised by kDriftMargin / sqrt(values), an upper bound on it that
-// narrows as batches come, and at most kMaxPhi.
-constexpr double kDriftMargin = 1.0;
-
 // How a series leans on itself: a host's pace drifts from batch to batch
 // (kDrifting); the log-ratios of two sides measured together do not
 // (kIndependent).
@@ -44,7 +40,7 @@ double anytime_width(int count);
 
 // The factor by which drift widens the deviation of the mean of values in
 // time order: sqrt((1 + phi) / (1 - phi)), phi the estimate from them
-// (estimate_noise) raised by kDriftMargin / sqrt(values), at most kMaxPhi.
+// (estimate_noise) taken to its drift_bound.
 double drift_factor(std::span<const double> logs);
 
 // nullopt below kLeastAnytimeValues values or with no variation.

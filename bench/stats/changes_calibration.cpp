@@ -8,7 +8,7 @@
 // kLevel) quantile of the whole series' largest standardised CUSUM over
 // series without a change and without drift (with and without one odd
 // batch); `drifting` the least that keeps the share of series with a change
-// at kLevel or below over series with drift (AR(1) phi 0.25 and 0.5, with
+// at kLevel or below over series with drift (AR(1) phi 0.3 and 0.5, with
 // and without one odd batch).
 #include <algorithm>
 #include <cmath>
@@ -30,9 +30,9 @@ constexpr double kLevel = 0.005;  // half of 1 %: a proof over 1000 series stays
 const std::vector<Scenario> kNull = {
     {0, kIdleDeviation, false}, {0.5, kIdleDeviation, false}, {0, kIdleDeviation, true}, {0.5, kIdleDeviation, true}};
 const std::vector<Scenario> kSteady = {{0, kIdleDeviation, false}, {0, kIdleDeviation, true}};
-const std::vector<Scenario> kDrifting = {{0.25, kIdleDeviation, false},
+const std::vector<Scenario> kDrifting = {{0.3, kIdleDeviation, false},
                                          {0.5, kIdleDeviation, false},
-                                         {0.25, kIdleDeviation, true},
+                                         {0.3, kIdleDeviation, true},
                                          {0.5, kIdleDeviation, true}};
 
 double quantile(std::vector<double> values, double p) {
@@ -48,7 +48,7 @@ void thresholds() {
                               300, 400, 500, 700, 1000, 1500, 2000, 3000, 5000, 7000, 10000}) {
     lengths.push_back(n);
   }
-  std::puts("// Written by bench/report/changes_calibration.cpp: the series length and its thresholds.");
+  std::puts("// Written by bench/stats/changes_calibration.cpp: the series length and its thresholds.");
   Normal normal(20261211);
   for (const std::size_t n : lengths) {
     const std::size_t count = n <= 200 ? 10000 : std::max<std::size_t>(1000, 2000000 / n);
@@ -113,45 +113,42 @@ void thresholds() {
   }
 }
 
-// The share of `count` series of n batches in which a change is found, and
-// (with a step) in which exactly one is found within one batch of it.
+// Of `count` series of n batches: the share in which a change is found,
+// with a step the share in which one is found within one batch of it, and
+// the share whose change there has an interval that holds the step's ratio.
 struct Found {
-  double any, placed;
+  double any, placed, holds;
 };
 Found found(Normal& normal, std::size_t n, const Scenario& s, int count) {
-  int any = 0, placed = 0;
+  int any = 0, placed = 0, holds = 0;
   for (int i = 0; i < count; ++i) {
     const report::ChangeSearch search = report::find_changes(report::simulation::series(normal, n, s));
     any += search.changes.empty() ? 0 : 1;
-    const auto near = [&](const report::Change& c) { return c.after + 1 >= s.at && c.after <= s.at + 1; };
-    placed += std::any_of(search.changes.begin(), search.changes.end(), near) ? 1 : 0;
+    const auto near = std::find_if(search.changes.begin(), search.changes.end(),
+                                   [&](const report::Change& c) { return c.after + 1 >= s.at && c.after <= s.at + 1; });
+    if (near == search.changes.end()) continue;
+    ++placed;
+    holds += near->interval.low <= s.step && s.step <= near->interval.high ? 1 : 0;
   }
-  return Found{100.0 * any / count, 100.0 * placed / count};
+  return Found{100.0 * any / count, 100.0 * placed / count, 100.0 * holds / count};
 }
 
+// False alarms and power by series length, drift and step, the step half
+// way and the batches 1 % apart: the table of docs/methods.md.
 void proof() {
   Normal normal(7);
-  std::puts("False alarms: 1000 series of 200 batches without a change");
-  for (const Scenario& s : kNull) {
-    std::printf("  phi %.1f, deviation %.1f %%%s: %.1f %%\n", s.phi, 100 * s.deviation,
-                s.odd_batch ? ", one batch 10 % low" : "", found(normal, 200, s, 1000).any);
-  }
-  std::puts("Power: one step, 1000 series each; found anywhere / within one batch of it");
-  for (const double deviation : {0.01, 0.034}) {
-    for (const double phi : {0.0, 0.5}) {
+  constexpr int kCount = 1000;
+  std::puts("| batches | phi | no change | + one odd batch | 3 % step | 5 % step | 10 % step |");
+  std::puts("|---:|---:|---:|---:|---|---|---|");
+  for (const std::size_t n : {10, 12, 24, 48, 200}) {
+    for (const double phi : {0.0, 0.3, 0.5}) {
+      std::printf("| %zu | %.1f | %.1f %% | %.1f %%", n, phi, found(normal, n, Scenario{phi, 0.01, false}, kCount).any,
+                  found(normal, n, Scenario{phi, 0.01, true}, kCount).any);
       for (const double step : {0.97, 0.95, 0.9}) {
-        for (const std::size_t n : {20, 50, 200}) {
-          for (const std::size_t side : {5, 10}) {
-            if (2 * side > n) continue;
-            const Found f = found(normal, n, Scenario{phi, deviation, false, step, side}, 1000);
-            std::printf("  CV %.1f %%, phi %.1f, step %.0f %%, %zu batches, %zu before: %.1f / %.1f %%\n",
-                        100 * deviation, phi, 100 * (1 - step), n, side, f.any, f.placed);
-          }
-          const Found f = found(normal, n, Scenario{phi, deviation, false, step, n / 2}, 1000);
-          std::printf("  CV %.1f %%, phi %.1f, step %.0f %%, %zu batches, %zu before: %.1f / %.1f %%\n",
-                      100 * deviation, phi, 100 * (1 - step), n, n / 2, f.any, f.placed);
-        }
+        const Found f = found(normal, n, Scenario{phi, 0.01, false, step, n / 2}, kCount);
+        std::printf(" | %.1f / %.1f / %.1f %%", f.any, f.placed, f.holds);
       }
+      std::puts(" |");
     }
   }
 }

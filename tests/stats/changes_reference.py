@@ -14,13 +14,14 @@ from scipy import stats
 
 MIN_SEGMENT = 3
 MAX_PHI = 0.5
+DRIFT_MARGIN = 1.0
 ODD = 3.0
 TRIM = 3.0
 
 root = Path(__file__).resolve().parents[2]
 table = [(int(n), float(steady), float(drifting)) for n, steady, drifting in
          re.findall(r"Calibrated\{(\d+), ([0-9.]+), ([0-9.]+)\}",
-                    (root / "report/changes_thresholds.inc").read_text())]
+                    (root / "stats/changes_thresholds.inc").read_text())]
 
 
 def threshold(n, phi):
@@ -64,6 +65,25 @@ def noise(x):
     return np.sqrt(var), phi, np.sqrt(var * (1 + phi) / (1 - phi))
 
 
+def bounded(sigma, phi, n):
+    """The long-run deviation the search takes: phi raised by its margin."""
+    phi = min(MAX_PHI, phi + DRIFT_MARGIN / np.sqrt(n))
+    return sigma * np.sqrt((1 + phi) / (1 - phi))
+
+
+def nearer_the_end(y, tau, lo, hi, at, score, newest):
+    """Whether fewer batches on the end's side would give a larger split."""
+    if at != (hi - MIN_SEGMENT if newest else lo + MIN_SEGMENT):
+        return False
+    seg = y[lo:hi]
+    for j in (range(at + 1, hi) if newest else range(lo + 1, at)):
+        k = j - lo
+        s = abs(seg[k:].mean() - seg[:k].mean()) / (tau * np.sqrt(1 / k + 1 / (len(seg) - k)))
+        if s > score:
+            return True
+    return False
+
+
 def damp(x, sigma):
     n = len(x)
     centres = np.array([np.median(x[max(0, i - 2):min(n, i + 3)]) for i in range(n)])
@@ -81,9 +101,20 @@ def cusum(y, tau):
 
 def search(series):
     x = np.log(np.asarray(series, dtype=float))
-    sigma, phi, tau = noise(x)
+    sigma, phi, long_run = noise(x)
+    tau = bounded(sigma, phi, len(x)) if long_run > 0 else 0.0
     y = damp(x, sigma)
-    limit = threshold(len(x), phi)
+    search_phi = phi
+    if tau > 0:
+        # The noise about the largest split's two levels, when smaller.
+        k, s = cusum(y, tau)
+        at = int(k[int(np.argmax(s))])
+        r = y - np.r_[np.full(at, y[:at].mean()), np.full(len(y) - at, y[at:].mean())]
+        fitted_phi = min(max(np.sum(r[1:] * r[:-1]) / np.sum(r**2), 0.0), MAX_PHI)
+        fitted = bounded(np.sqrt(np.sum(r**2) / (len(y) - 2)), fitted_phi, len(y))
+        if 0 < fitted < tau:
+            tau, search_phi = fitted, fitted_phi
+    limit = threshold(len(x), search_phi)
     places, pending = [], [(0, len(x))]
     while pending:
         lo, hi = pending.pop()
@@ -91,9 +122,16 @@ def search(series):
             continue
         k, s = cusum(y[lo:hi], tau)
         best = int(np.argmax(s))  # the first largest, as the program takes it
-        if s[best] > limit:
-            places.append(lo + int(k[best]))
-            pending += [(lo, lo + int(k[best])), (lo + int(k[best]), hi)]
+        at = lo + int(k[best])
+        if not s[best] > limit:
+            continue
+        if hi == len(x) and nearer_the_end(y, tau, lo, hi, at, s[best], True):
+            pending.append((lo, at))
+        elif lo == 0 and nearer_the_end(y, tau, lo, hi, at, s[best], False):
+            pending.append((at, hi))
+        else:
+            places.append(at)
+            pending += [(lo, at), (at, hi)]
     places.sort()
     t = stats.t.ppf(0.975, max(1.0, 0.37 * (len(x) - 2)))
     bounds = [0] + places + [len(x)]
@@ -104,7 +142,7 @@ def search(series):
         half = t * tau * np.sqrt(1 / (at - lo) + 1 / (hi - at))
         changes.append((at, np.exp(diff), np.exp(diff - half), np.exp(diff + half)))
     first = cusum(y, tau)[1].max() if tau > 0 else 0.0
-    return sigma, phi, tau, first, changes
+    return sigma, phi, long_run, first, changes
 
 
 def fixtures():

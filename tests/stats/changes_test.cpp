@@ -74,7 +74,7 @@ TEST(Changes, ThresholdsCoverEveryLength) {
     EXPECT_LE(t, drifting) << n;
     EXPECT_GT(t, 3) << n;
     EXPECT_LT(t, n < 12 ? 20 : 7) << n;
-    EXPECT_LE(t, previous + 0.5) << n;  // short series' noise is least certain
+    EXPECT_LE(t, previous + 0.6) << n;  // short series' noise is least certain
     previous = t;
   }
 }
@@ -89,6 +89,59 @@ TEST(Changes, LongSeriesSearchedOverTheirLatestBatches) {
   EXPECT_EQ(search.from, 500U);
   ASSERT_EQ(search.changes.size(), 1U);
   EXPECT_EQ(search.changes[0].after, n - 100);
+}
+
+// A step in the newest batches (or the oldest) is placed where it is, its
+// interval holding the step, or waits for more batches: never placed early
+// with old-level batches in the new level.
+TEST(Changes, AStepAtAnEndIsPlacedRightOrWaits) {
+  simulation::Normal normal(48);
+  for (const double step : {0.3, 0.85}) {
+    for (std::size_t newest = 1; newest <= 5; ++newest) {
+      for (const bool oldest : {false, true}) {
+        std::vector<double> logs = simulation::series(normal, 20 + newest, simulation::Scenario{0, 0.003, false});
+        for (std::size_t i = 0; i < newest; ++i) logs[oldest ? i : 20 + i] += std::log(step);
+        const std::size_t at = oldest ? newest : 20;
+        const double ratio = oldest ? 1 / step : step;
+        SCOPED_TRACE(std::to_string(newest) + (oldest ? " oldest" : " newest") + ", step " + std::to_string(step));
+        const ChangeSearch search = find_changes(logs);
+        for (const Change& c : search.changes) {
+          EXPECT_EQ(c.after, at);
+          EXPECT_LE(c.interval.low, ratio);
+          EXPECT_GE(c.interval.high, ratio);
+        }
+        if (newest >= kMinSegment) EXPECT_EQ(search.changes.size(), 1U);
+      }
+    }
+  }
+}
+
+// A fact that changed anywhere the change may lie is named with it, two
+// such facts both; one that changed far from it is not.
+TEST(Changes, FactsComparedOverTheWindowOfTheChange) {
+  simulation::Normal normal(14);
+  const std::vector<double> logs = simulation::series(normal, 24, simulation::Scenario{0, 0.01, false, 0.97, 12});
+  const ChangeSearch search = find_changes(logs);
+  ASSERT_EQ(search.changes.size(), 1U);
+  const Change& c = search.changes[0];
+  // Placed 2 batches after the step, which its window holds.
+  ASSERT_EQ(c.after, 14U);
+  ASSERT_LE(c.first, 12U);
+  const auto facts_of = [&](std::size_t kernel_from, std::size_t build_from) {
+    std::vector<HistoryBatch> batches;
+    for (std::size_t i = 0; i < logs.size(); ++i) {
+      batches.push_back(HistoryBatch{
+          1.8e9 + 3600.0 * static_cast<double>(i), 3, std::exp(logs[i]),
+          std::make_shared<MachineFacts>(MachineFacts{"cpu", "2", "os", i < kernel_from ? "6.1.0" : "6.6.0", "",
+                                                      i < build_from ? "b1" : "b2", "1.2.0"}),
+          i});
+    }
+    const History h = make_history(std::move(batches));
+    return h.changes.size() == 1 ? facts_words(h.changes[0]) : "changes: " + std::to_string(h.changes.size());
+  };
+  for (std::size_t k = c.first; k <= c.last; ++k) EXPECT_EQ(facts_of(k, 99), "kernel 6.1.0 -> 6.6.0") << k;
+  EXPECT_EQ(facts_of(c.first, c.last), "kernel 6.1.0 -> 6.6.0; build b1 -> b2");
+  EXPECT_EQ(facts_of(2, 99), "no fact changed");
 }
 
 // The fast version of the proof: series of 200 batches without a change
