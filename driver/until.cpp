@@ -13,6 +13,7 @@
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"
+#include "stats/decision.hpp"
 #include "stats/history.hpp"
 #include "stats/numbers.hpp"
 
@@ -142,8 +143,7 @@ std::string Until::look(const MeasuredRun& run) {
   }
   const AnytimeMean& e = *estimate_;
   decided_ = against_.empty() ? known_within(e, percent_value_)
-                              : e.interval.low > 0 || e.interval.high < 0 ||
-                                    (e.interval.low >= -limit_ && e.interval.high <= limit_);
+                              : report::decide(e.interval, percent_value_ / 100) != report::Call::kUndecided;
   return "so far: " + (against_.empty() ? level_words() : ratio_words()) + (decided_ ? "" : "; " + more_words()) + "\n";
 }
 
@@ -205,9 +205,12 @@ std::string Until::end_line(int batches) const {
            after + "\n";
   }
   const std::string range = " (" + percent_of(e.interval.low) + " to " + percent_of(e.interval.high) + ")";
-  if (e.interval.low > 0) return "stopped: faster than '" + against_ + "'" + range + after + "\n";
-  if (e.interval.high < 0) return "stopped: slower than '" + against_ + "'" + range + after + "\n";
-  return "stopped: the same as '" + against_ + "' within +/-" + percent_ + " %" + range + after + "\n";
+  // The console's words keep to ASCII: "+/-" where the report says "±".
+  const report::Call call = report::decide(e.interval, percent_value_ / 100);
+  const std::string said = call == report::Call::kSame
+                               ? "the same as '" + against_ + "' within +/-" + percent_ + " %"
+                               : report::call_words(call, percent_value_ / 100) + " than '" + against_ + "'";
+  return "stopped: " + said + range + after + "\n";
 }
 
 }  // namespace driver

@@ -32,7 +32,6 @@ namespace key = runtime::log_key;
 using Json = nlohmann::ordered_json;
 
 constexpr int kFailuresInARow = 3;  // pairs that fail one after another before the session ends
-constexpr double kBand = 0.01;      // "the same" without --until: within ±1 %
 constexpr double kSlack = 1;        // seconds a side may take beyond twice the time it is held to
 
 std::string fixed(const char* format, double value) {
@@ -202,7 +201,7 @@ bool Session::run_pair(int pair, bool counted) {
   }
   log_ratios_.push_back(std::log(b / a));
   line += "; " + std::to_string(log_ratios_.size()) + " of " + std::to_string(options_.pairs) + " counted";
-  if (const auto so_far = report::paired_verdict(log_ratios_, options_.until.value_or(kBand))) {
+  if (const auto so_far = report::paired_verdict(log_ratios_, options_.until.value_or(report::kSameBand))) {
     line += ", so far " + fixed("%.4f", so_far->ratio) + " (" + fixed("%.4f", so_far->interval.low) + " to " +
             fixed("%.4f", so_far->interval.high) + ")";
   }
@@ -235,7 +234,7 @@ Outcome Session::run() {
   std::string error = check();
   if (os::interrupt_pending()) return {-1, {}};
   if (!error.empty()) return {2, error};
-  const double band = options_.until.value_or(kBand);
+  const double band = options_.until.value_or(report::kSameBand);
   std::string where = design_ == Design::kDuet ? "duet on processors " + std::to_string(cpus_.first) + " and " +
                                                      std::to_string(cpus_.second) + ", swapped every pair"
                                                : "alternate, A B B A ..., on processor " + std::to_string(cpus_.first);

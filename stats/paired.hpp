@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "runlog/runs.hpp"
+#include "stats/decision.hpp"
 #include "stats/uncertainty.hpp"
 
 namespace report {
 
-enum class PairedCall : unsigned char { kFaster, kSlower, kSame, kUndecided };
+using PairedCall = Call;
 
 struct Paired {
   double ratio;       // B/A
@@ -49,7 +50,7 @@ struct PairedRows {
   RowKey a, b;
   std::string design;
   std::vector<double> log_ratios;  // a whole pair's, in pair order
-  std::optional<Paired> verdict;   // "the same" within ±1 %
+  std::optional<Paired> verdict;   // "the same" within ±kSameBand
   std::string session;             // its name: its start and a number
   PairsLeftOut left_out;           // the pairs not counted, by why
   int disturbed = 0;               // of them, those with a side disturbed
@@ -62,9 +63,9 @@ struct PairedRows {
 // the session's first pair (sides relabelled).
 std::vector<PairedRows> paired_rows(const std::map<std::string, PairedSession>& sessions, bool all_runs = false);
 
-// "faster", "slower", "same", "undecided".
-const char* paired_key(PairedCall call);
+// "faster", "slower", "same", "undecided": call_key.
+inline const char* paired_key(PairedCall call) { return call_key(call); }
 // "B faster", "B slower", "the same within ±1 %", "no difference found".
-std::string paired_words(const Paired& paired, double band);
+inline std::string paired_words(const Paired& paired, double band) { return call_words(paired.call, band, "B"); }
 
 }  // namespace report

@@ -141,7 +141,7 @@ std::string paired_text(const PairedRows& paired) {
   char text[160];
   std::snprintf(text, sizeof text, "B/A %.4f, 95 %% interval %.4f to %.4f at every look: ", v.ratio, v.interval.low,
                 v.interval.high);
-  return text + paired_words(v, 0.01) + " (" + paired_count(paired) + ")";
+  return text + paired_words(v, kSameBand) + " (" + paired_count(paired) + ")";
 }
 
 }  // namespace report

@@ -243,9 +243,12 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
       return row.precise ? Timing::kPrecise : Timing::kWholeSeconds;
     };
     m.ratio = std::make_unique<const BatchRatio>(*batch_ratio(row_side, ref_side, timing(m), timing(ref)));
-    if (m.ratio->interval.low > 1) {
+    // Faster or slower as every comparison decides; short of that, what
+    // would resolve a difference of kResolvable.
+    const Call call = decide({std::log(m.ratio->interval.low), std::log(m.ratio->interval.high)}, kResolvable);
+    if (call == Call::kFaster) {
       m.verdict = Verdict::kFaster;
-    } else if (m.ratio->interval.high < 1) {
+    } else if (call == Call::kSlower) {
       m.verdict = Verdict::kSlower;
     } else if (const std::optional<Plan> plan =
                    plan_to_resolve(kResolvable, row_side, ref_side, timing(m), timing(ref))) {

@@ -11,14 +11,15 @@
 #include <vector>
 
 #include "runlog/runs.hpp"
+#include "stats/decision.hpp"
 #include "stats/history.hpp"
 #include "stats/paired.hpp"
 #include "stats/uncertainty.hpp"
 
 namespace report {
 
-constexpr int kFewRuns = 3;           // rows with fewer runs are marked
-constexpr double kResolvable = 0.01;  // the difference the advice plans for
+constexpr int kFewRuns = 3;                // rows with fewer runs are marked
+constexpr double kResolvable = kSameBand;  // the difference the advice plans for
 
 // kNoReference: the reference machine has no row at these copies;
 // kNoReferenceAtDigits: it has, but none at these digits (neither is made

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <tuple>
 
@@ -93,3 +94,19 @@ TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
 }
 
 }  // namespace
+
+// One decision for every comparison: out of 1 either way, within the band
+// (in logarithms) the same, else undecided; one wording of it.
+TEST(Decision, EveryComparisonDecidesAlike) {
+  using report::Call;
+  const double in = std::log1p(0.01) * 0.99, out = std::log1p(0.01) * 1.01;
+  const std::tuple<report::Interval, Call, const char*> cases[] = {
+      {{0.001, 0.2}, Call::kFaster, "B faster"},
+      {{-0.2, -0.001}, Call::kSlower, "B slower"},
+      {{-in, in}, Call::kSame, "the same within ±1 %"},
+      {{-out, in}, Call::kUndecided, "no difference found"}};
+  for (const auto& [interval, call, words] : cases) {
+    EXPECT_EQ(report::decide(interval, report::kSameBand), call) << words;
+    EXPECT_EQ(report::call_words(call, report::kSameBand, "B"), words);
+  }
+}
