@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "cli/options.hpp"
 #include "driver/about.hpp"
 #include "driver/batch.hpp"
 #include "driver/benchmark.hpp"
@@ -19,30 +20,18 @@
 
 namespace driver {
 
-namespace {
-
-const runtime::Option* find_option(std::span<const runtime::Option> list, std::string_view name) {
-  const auto found = std::find_if(list.begin(), list.end(), [&](const runtime::Option& o) { return o.name == name; });
-  return found == list.end() ? nullptr : &*found;
-}
-
-}  // namespace
-
 std::vector<std::string> gnu_arguments(const std::vector<std::string>& given) {
   std::vector<std::string> args;
-  const std::span<const runtime::Option> options = !given.empty() && given.front() == "--report"
-                                                       ? std::span<const runtime::Option>(report::kReportOptions)
-                                                       : std::span<const runtime::Option>(kRunOptions);
-  const auto option = [&](std::string_view name) {
-    const runtime::Option* const command = find_option(kCommands, name);
-    return command != nullptr ? command : find_option(options, name);
-  };
+  // The options of the mode the first argument names, and those that stand first.
+  const unsigned modes =
+      cli::kCommand | (!given.empty() && given.front() == "--report" ? unsigned{cli::kReport} : cli::kRunModes);
+  const auto option = [&](std::string_view name) { return cli::find(name, modes); };
   for (std::size_t i = 0; i < given.size(); ++i) {
     const std::string& word = given[i];
     const std::size_t equals = word.find('=');
-    const runtime::Option* const o = word.starts_with("--") && equals != std::string::npos
-                                         ? option(std::string_view(word).substr(0, equals))
-                                         : nullptr;
+    const cli::Option* const o = word.starts_with("--") && equals != std::string::npos
+                                     ? option(std::string_view(word).substr(0, equals))
+                                     : nullptr;
     if (word == "--") {
       args.insert(args.end(), given.begin() + static_cast<std::ptrdiff_t>(i), given.end());
       break;
@@ -57,7 +46,7 @@ std::vector<std::string> gnu_arguments(const std::vector<std::string>& given) {
     }
     args.push_back(word == "-h" ? "--help" : word == "-V" ? "--version" : word);
     // The value of an option given apart is taken as it stands.
-    const runtime::Option* const apart = option(word);
+    const cli::Option* const apart = option(word);
     if (apart != nullptr && apart->takes_value && i + 1 < given.size()) args.push_back(given[++i]);
   }
   return args;

@@ -6,12 +6,8 @@
 #include <vector>
 
 #include "driver/run.hpp"
-#include "runtime/option.hpp"
 
 namespace driver {
-
-// The options that stand first, each alone; -h and -V are their short forms.
-inline constexpr runtime::Option kCommands[] = {{"--report", false}, {"--version", false}, {"--help", false}};
 
 // The arguments as the parsers take them: "--name=value" of an option
 // that takes a value as "--name" "value", -h as --help and -V as

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <iterator>
 
+#include "cli/options.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
@@ -16,9 +17,11 @@ namespace {
   runtime::exit_with_error("pibench: " + runtime::displayable(problem) + " (see pibench --help)");
 }
 
-// A whole number from `low` to `high`, all of the word, in decimal digits;
+// A whole number in the option's range, all of the word, in decimal digits;
 // `also` names a word the option takes besides.
-int number_in(const std::string& option, const std::string& word, int low, int high, const char* also = nullptr) {
+int number_in(const cli::Option& o, const std::string& word, const char* also = nullptr) {
+  const std::string option(o.name);
+  const int low = o.low, high = o.high;
   int value = 0;
   const char* end = word.data() + word.size();
   const auto [stop, error] = std::from_chars(word.data(), end, value);
@@ -32,10 +35,11 @@ int number_in(const std::string& option, const std::string& word, int low, int h
   return value;
 }
 
-constexpr int kMaxCopies = 1024;
-
-// A copy for each logical processor this process may run on.
-int all_copies() { return std::min(static_cast<int>(runtime::os::usable_cpus().size()), kMaxCopies); }
+// A copy for each logical processor this process may run on, as many as
+// --copies takes.
+int all_copies() {
+  return std::min(static_cast<int>(runtime::os::usable_cpus().size()), cli::find("--copies", cli::kRun)->high);
+}
 
 }  // namespace
 
@@ -63,9 +67,8 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
       if (i + 1 < arguments.size()) usage_error("unexpected argument '" + arguments[i + 1] + "'");
       break;
     }
-    const bool known = std::any_of(std::begin(kRunOptions), std::end(kRunOptions),
-                                   [&](const runtime::Option& o) { return o.name == option; });
-    if (!known) {
+    const cli::Option* const known = cli::find(option, cli::kRunModes);
+    if (known == nullptr) {
       usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
     }
     if (option == "--all-runs") {
@@ -93,16 +96,15 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
       }
     }
     if (option == "--log") once(options.log, value);
-    if (option == "--digits") once(options.digits, number_in(option, value, 4, 64000));
-    if (option == "--runs") once(options.runs, number_in(option, value, 1, 1000));
-    if (option == "--warmup") once(options.warmup, number_in(option, value, 0, 100));
-    if (option == "--batches") once(options.batches, number_in(option, value, 1, 100));
-    if (option == "--pause") once(options.pause, number_in(option, value, 0, 86400));
+    if (option == "--digits") once(options.digits, number_in(*known, value));
+    if (option == "--runs") once(options.runs, number_in(*known, value));
+    if (option == "--warmup") once(options.warmup, number_in(*known, value));
+    if (option == "--batches") once(options.batches, number_in(*known, value));
+    if (option == "--pause") once(options.pause, number_in(*known, value));
     if (option == "--until") once(options.until, until_percent(value));
     if (option == "--against") once(options.against, value);
     if (option == "--reference") once(options.reference, value);
-    if (option == "--copies")
-      once(options.copies, value == "all" ? all_copies() : number_in(option, value, 1, kMaxCopies, "all"));
+    if (option == "--copies") once(options.copies, value == "all" ? all_copies() : number_in(*known, value, "all"));
   }
   if (options.pause && !options.batches && !options.until) {
     usage_error("--pause is the wait between batches: give --batches too");

@@ -9,15 +9,8 @@
 #include <vector>
 
 #include "runlog/labels.hpp"
-#include "runtime/option.hpp"
 
 namespace driver {
-
-// Every option of a run, as the parser takes them.
-inline constexpr runtime::Option kRunOptions[] = {
-    {"--digits", true},    {"--runs", true},   {"--warmup", true}, {"--copies", true},  {"--batches", true},
-    {"--pause", true},     {"--log", true},    {"--until", true},  {"--against", true}, {"--reference", true},
-    {"--all-runs", false}, {"--versus", true}, {"--design", true}, {"--label", true}};
 
 struct BenchmarkOptions {
   std::optional<std::string> log;

@@ -58,7 +58,7 @@ std::optional<std::pair<int, int>> duet_processors() {
 }
 
 struct Outcome {
-  int status = 0;  // -1: an interrupt came
+  int status = 0;     // -1: an interrupt came
   std::string error;  // said on standard error
 };
 
@@ -186,15 +186,16 @@ bool Session::run_pair(int pair, bool counted) {
     return true;
   }
   log_pair(pair);
-  const std::string reason = options_.all_runs ? std::string()
-                                              : report::disturbed_pair_reason(a_.run().disturbed_kinds,
-                                                                              b_.run().disturbed_kinds);
+  const std::string reason = options_.all_runs
+                                 ? std::string()
+                                 : report::disturbed_pair_reason(a_.run().disturbed_kinds, b_.run().disturbed_kinds);
   if (!reason.empty()) {
     ++left_out_[reason];
     ++disturbed_;
     std::string why;
     for (const Side* side : {&a_, &b_}) {
-      for (const std::string& words : side->run().disturbed) why += (why.empty() ? "" : ", ") + side->name() + " " + words;
+      for (const std::string& words : side->run().disturbed)
+        why += (why.empty() ? "" : ", ") + side->name() + " " + words;
     }
     runtime::console_write(line + "; left out, disturbed: " + why + "\n");
     return true;
@@ -282,8 +283,7 @@ Outcome Session::run() {
                " pairs counted that are not all alike\n";
   }
   runtime::console_write(summary);
-  if (stopped_disturbed)
-    return {1, std::string("pibench: --versus ended: ") + report::kMostlyDisturbedAdvice};
+  if (stopped_disturbed) return {1, std::string("pibench: --versus ended: ") + report::kMostlyDisturbedAdvice};
   if (failed >= kFailuresInARow)
     return {1, "pibench: --versus ended: " + std::to_string(failed) + " pairs in a row failed"};
   return {};

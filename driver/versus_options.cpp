@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "cli/options.hpp"
 #include "driver/options.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
@@ -33,7 +34,9 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
   bool given = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
-    if (option == "--label") usage_error("--label does not go with --versus");
+    // An option of a run that --versus does not take is refused, not ignored.
+    if (cli::find(option, cli::kRunModes) != nullptr && cli::find(option, cli::kVersus) == nullptr)
+      usage_error(option + " does not go with --versus");
     if (option == "--all-runs") {  // here without --until too
       if (versus.all_runs) usage_error("--all-runs is given twice");
       versus.all_runs = true;
@@ -69,9 +72,6 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       const double percent = until_percent(value);
       versus.until = percent / 100;
     }
-  }
-  for (const char* refused : {"--copies", "--pause"}) {
-    if (std::ranges::find(rest, refused) != rest.end()) usage_error(std::string(refused) + " does not go with --versus");
   }
   const BenchmarkOptions options = parse_benchmark_options(rest);
   // As for a plain --until: --batches is the cap; without --until, --runs

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 
+#include "cli/options.hpp"
 #include "report/formats/formats.hpp"
 #include "report/history/alerts.hpp"
 #include "report/registry.hpp"
@@ -85,9 +86,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.files.insert(parsed.files.end(), arguments.begin() + static_cast<std::ptrdiff_t>(i) + 1, arguments.end());
       break;
     }
-    const auto* const option = std::find_if(std::begin(kReportOptions), std::end(kReportOptions),
-                                            [&](const runtime::Option& o) { return o.name == a; });
-    const bool known = option != std::end(kReportOptions);
+    const cli::Option* const option = cli::find(a, cli::kReport);
+    const bool known = option != nullptr;
     if (a == "--report") usage_error("--report is given twice");
     if (a.starts_with("--") && !known) usage_error("unknown option '" + runtime::displayable(a) + "' for --report");
     // Each option once, as the run options take them.

@@ -4,13 +4,14 @@
 #   mp/, runtime/       the arithmetic; the operating system and its files
 #   runlog/             the run log as data
 #   stats/              the statistics the driver and the report share
+#   cli/                the command line's options, declared once
 #   report/             its own floors: history, verdict, formats, page, itself
 #   driver/             the program; of report/ it includes the entry alone
 # Prints every include that runs back up or sideways and fails on any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-folders=(mp runtime runlog stats report driver)
-levels=(0 0 1 2 3 4)
+folders=(mp runtime runlog stats cli report driver)
+levels=(0 0 1 2 2 3 4)
 report_floors=(history verdict formats page .)
 level_of() {
   local i

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/options.hpp"
 #include "driver/command_line.hpp"
 #include "driver/options.hpp"
 #include "report/registry.hpp"
@@ -269,11 +270,12 @@ TEST(Pibench, RunLogOutcomes) {
   }
   // The report counts the correct run only, as a precise figure.
   o.arguments = {"--report", "--format", "csv", "--all-runs", "runs.jsonl"};
-  EXPECT_EQ(run_program(dir, "", o).out,
-            "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
-            "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n"
-            "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,1.0000,,,,MYBOX,,,,,,,\n");
+  EXPECT_EQ(
+      run_program(dir, "", o).out,
+      "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
+      "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
+      "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n"
+      "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,1.0000,,,,MYBOX,,,,,,,\n");
 
   if (target().windows) return;  // no file-size limit
   // A log full at a plain run's line, or a batch's second: the unlogged record line is named.
@@ -431,6 +433,7 @@ TEST(Pibench, CommandLine) {
       {{"--log", "l", "--label", "a=" + std::string(300, 'x')},
        "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
       {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},
+      {{"--versus", "pibench", "--against", "x.jsonl"}, "--against does not go with --versus"},
   };
   for (const Case& c : cases) {
     o.arguments = c.arguments;
@@ -464,9 +467,14 @@ TEST(Pibench, EveryOptionIsDocumented) {
     return false;
   };
   std::vector<std::string> options = {"-h", "-V", "--"};
-  using List = std::span<const runtime::Option>;
-  for (const List list : {List(driver::kCommands), List(driver::kRunOptions), List(report::kReportOptions)})
-    for (const runtime::Option& o : list) options.emplace_back(o.name);
+  for (const cli::Option& o : cli::kOptions) {
+    options.emplace_back(o.name);
+    // A number's range as the table rules it: "(1..1000)" in --help, "1 to 1000" in the reference.
+    if (o.low == o.high) continue;
+    const std::string low = std::to_string(o.low), high = std::to_string(o.high);
+    EXPECT_NE(help.find("(" + low + ".." + high + ")"), std::string::npos) << o.name;
+    EXPECT_NE(docs.find("` | " + low + " to " + high), std::string::npos) << o.name;
+  }
   for (const std::string& option : options) {
     std::string roff;
     for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
