@@ -78,9 +78,9 @@ void write_pairs_chart(const Report& r, const Sink& out) {
                   "Each --versus session: a dot, one pair's ratio B/A; orange, the ratio's 95 % interval after "
                   "that pair, which holds at every look (none before 4 pairs); grey band: within 1 %."));
   for (const PairedRows& p : r.paired) {
-    const std::string note =
-        p.verdict ? formatted(p.verdict->ratio, std::chars_format::fixed, 4) + ", " + paired_words(*p.verdict, kSameBand)
-                  : std::string("too few pairs");
+    const std::string note = p.verdict ? formatted(p.verdict->ratio, std::chars_format::fixed, 4) + ", " +
+                                             paired_words(*p.verdict, kSameBand)
+                                       : std::string("too few pairs");
     out("<div><span class=\"name\">" + xml_text(paired_sides(p)) + "</span>" + session_plot(p) + "<span class=\"note " +
         (p.verdict ? paired_key(p.verdict->call) : "undecided") + "\">" +
         xml_text(note + " (" + paired_count(p) + ")") + "</span></div>\n");

@@ -20,8 +20,7 @@ std::vector<std::string> versus_arguments(const std::string& command, bool all_r
   return words;
 }
 
-Outcome versus(const ScratchDir& dir, const std::string& command, std::vector<std::string> more,
-               bool all_runs = true) {
+Outcome versus(const ScratchDir& dir, const std::string& command, std::vector<std::string> more, bool all_runs = true) {
   RunOptions options;
   options.arguments = versus_arguments(command, all_runs);
   options.arguments.insert(options.arguments.end(), more.begin(), more.end());
@@ -152,8 +151,8 @@ TEST(Versus, SidesEndWithTheirChildren) {
   EXPECT_NE(versus(dir, side_script(dir, "h.sh", left + hangs), {"--runs", "1"}).out.find("B hung"), std::string::npos);
   for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGKILL, "KILL"}}) {
     RunOptions o;  // the side's leader is its watchdog, whose parent is pibench
-    o.arguments = versus_arguments(side_script(dir, "w.sh", left + "[ $1 = --digits ] && kill -" + name +
-                                                                " $(cut -d' ' -f4 /proc/$PPID/stat) && sleep 30"));
+    o.arguments = versus_arguments(side_script(
+        dir, "w.sh", left + "[ $1 = --digits ] && kill -" + name + " $(cut -d' ' -f4 /proc/$PPID/stat) && sleep 30"));
     o.env = {"TMPDIR=" + tmp.path().string()};
     EXPECT_EQ(run_program(dir, "", o).signal, signal);
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()) || signal == SIGKILL);
