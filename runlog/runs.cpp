@@ -52,7 +52,7 @@ void Runs::add(const Run& run) {
       joined += *fact;
       joined += '\0';
     }
-    for (const auto& [key, value] : f.labels) joined += key + '=' + value + '\0';
+    for (const auto& [key, value] : f.labels) joined.append(key).append(1, '=').append(value).append(1, '\0');
     const auto [known, fresh] =
         facts_index_.try_emplace(std::move(joined), static_cast<std::uint32_t>(facts_.size() + 1));
     if (fresh) facts_.push_back(std::make_shared<const MachineFacts>(f));
