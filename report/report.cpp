@@ -49,6 +49,7 @@ class Output {
 struct Arguments {
   const FormatEntry* format = format_named("text");
   std::optional<std::string> reference;
+  GroupBy group_by;
   bool all_runs = false;
   bool wide = false;
   std::optional<double> fail_on_change;  // seconds since 1970 in UTC
@@ -103,6 +104,13 @@ Arguments parse(const std::vector<std::string>& arguments) {
         }
       } else if (a == "--reference") {
         parsed.reference = value;
+      } else if (a == "--group-by") {
+        const std::optional<GroupBy> by = group_by_named(value);
+        if (!by) {
+          usage_error("--group-by needs " + group_by_words() + ", not '" +
+                      runtime::displayable(value) + "'");
+        }
+        parsed.group_by = *by;
       } else if (const FormatEntry* f = format_named(value); f != nullptr && f->listed) {
         parsed.format = f;
       } else {
@@ -173,7 +181,7 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::int64_t skipped = runs.skipped_lines;
   const bool log_lines = runs.log_lines;
   const std::int64_t long_lines = runs.long_lines;
-  const std::optional<Report> report = summarise(std::move(runs), a.reference);
+  const std::optional<Report> report = summarise(std::move(runs), a.reference, a.group_by);
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
   if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {

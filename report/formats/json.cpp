@@ -177,6 +177,8 @@ void write_json(const Report& r, const Sink& out) {
     const std::string* reference = reference_of(r, m);
     w.text(",\n      \"reference\": ");
     w.value(reference != nullptr ? Json(*reference) : Json(nullptr));
+    w.text(",\n      \"group\": ");
+    w.value(Json(m.group));
     w.text("\n    }");
     w.flush();
     first = false;

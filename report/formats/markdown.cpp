@@ -23,7 +23,9 @@ constexpr const char* kChangesHeader =
 }  // namespace
 
 void write_markdown(const Report& r, const Sink& out) {
-  std::string header = "| machine |", rule = "|---|";
+  // A group column where the rows are in several groups.
+  const bool groups = several_groups(r);
+  std::string header = groups ? "| machine | group |" : "| machine |", rule = groups ? "|---|---|" : "|---|";
   for (const Column& c : columns()) {
     if (c.text == nullptr) continue;
     std::string title = c.title;
@@ -34,6 +36,7 @@ void write_markdown(const Report& r, const Sink& out) {
   out(header + "\n" + rule + "\n");
   for (const MachineSummary& m : r.machines) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
+    if (groups) row += " " + markdown_cell(m.group, "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
       if (c.text == nullptr) continue;
       std::string cell = c.text(m);

@@ -9,6 +9,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/group_words.hpp"
 
 namespace report {
 
@@ -60,6 +61,13 @@ std::string title_of(const Column& c) {
 
 }  // namespace
 
+namespace {
+
+std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
+                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths);
+
+}  // namespace
+
 void write_text(const Report& r, int columns, const Sink& out) {
   const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
     return m.digits != r.machines.front().digits;
@@ -103,19 +111,37 @@ void write_text(const Report& r, int columns, const Sink& out) {
   }
   line.erase(line.find_last_not_of(' ') + 1);
   out(line + "\n");
+  // Rows in several groups are listed under a heading a group, the groups
+  // in the order of their fastest rows.
+  std::vector<std::string> groups;
   for (const MachineSummary& m : r.machines) {
+    if (std::find(groups.begin(), groups.end(), m.group) == groups.end()) groups.push_back(m.group);
+  }
+  for (const std::string& group : groups) {
+    if (groups.size() > 1) out(group_heading(r, group) + "\n");
+    for (const MachineSummary& m : r.machines) {
+      if (m.group == group) out(text_row(m, digits_differ, name_width, shown, widths));
+    }
+  }
+  out(wrapped(notes(r, digits_differ), room > 0 ? room : static_cast<std::size_t>(kTextColumns)));
+}
+
+namespace {
+
+std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
+                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths) {
     const std::string suffix = row_suffix(m, digits_differ);
     const std::size_t suffix_width = runtime::display_width(suffix);
     const std::string name =
         runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
-    line = padded(name, name_width);
+    std::string line = padded(name, name_width);
     for (std::size_t i = 0; i < shown.size(); ++i) {
       line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
     }
     line.erase(line.find_last_not_of(' ') + 1);
-    out(line + "\n");
-  }
-  out(wrapped(notes(r, digits_differ), room > 0 ? room : static_cast<std::size_t>(kTextColumns)));
+    return line + "\n";
 }
+
+}  // namespace
 
 }  // namespace report

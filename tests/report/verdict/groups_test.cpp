@@ -1,0 +1,72 @@
+// Rows grouped by a fact, a label or nothing: each compared within its group.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/verdict/groups.hpp"
+#include "report/verdict/summary.hpp"
+#include "runlog/read.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string log_line(const std::string& machine, const std::string& cpu, const std::string& site, double figure) {
+  static int batch = 0;
+  Json line{{"pibench", "1.1.0"},  {"identifier", machine},    {"digits", 64000},
+            {"result", "correct"}, {"precise_figure", figure}, {"batch", std::to_string(++batch)},
+            {"system", {{"cpu", cpu}, {"logical_cpus", 4}, {"kernel", "6.1.0"}}}};
+  if (!site.empty()) line["labels"] = {{"site", site}};
+  return line.dump();
+}
+
+TEST(ReportGroups, EachRowInItsGroupComparedWithItsMiddle) {
+  // Three slow machines of one processor, three twice as fast of another;
+  // one fast machine has no label.
+  std::vector<std::string> lines;
+  for (int b = 0; b < 4; ++b) {
+    for (const char* m : {"s1", "s2", "s3"}) lines.push_back(log_line(m, "Slow", "lab", 100 + b % 2 + m[1] - '0'));
+    for (const char* m : {"f1", "f2", "f3"})
+      lines.push_back(log_line(m, "Fast", m[1] == '3' ? "" : "lab", 200 + b % 2 + m[1] - '0'));
+  }
+  const struct Case {
+    const char* by;
+    std::vector<std::string> groups;  // of s1, f1, f3
+    double slow_relative;             // s1's level over its reference's
+  } cases[] = {
+      {"cpu", {"Slow x4", "Fast x4", "Fast x4"}, 1.0},
+      {"kernel", {"6.1.0", "6.1.0", "6.1.0"}, 0.5},
+      {"label:site", {"lab", "lab", report::kUnknownGroup}, 1.0},  // lab's middle is slow
+      {"none", {"", "", ""}, 0.5},
+  };
+  for (const Case& c : cases) {
+    report::Runs runs;
+    for (const std::string& line : lines) runs.add(*report::log_run(line));
+    const report::Report r = report::summarise(std::move(runs), std::nullopt, *report::group_by_named(c.by)).value();
+    std::vector<std::string> groups;
+    for (const char* name : {"s1", "f1", "f3"}) {
+      const auto row = std::find_if(r.machines.begin(), r.machines.end(),
+                                    [&](const report::MachineSummary& m) { return m.machine == name; });
+      groups.push_back(row->group);
+      // Its reference is a row of its own group.
+      const std::string* reference = report::reference_of(r, *row);
+      ASSERT_NE(reference, nullptr) << c.by;
+      EXPECT_EQ(std::find_if(r.machines.begin(), r.machines.end(),
+                             [&](const report::MachineSummary& m) { return m.machine == *reference; })
+                    ->group,
+                row->group)
+          << c.by;
+      if (name == std::string("s1")) EXPECT_NEAR(*row->relative, c.slow_relative, 0.05) << c.by;
+    }
+    EXPECT_EQ(groups, c.groups) << c.by;
+  }
+  // A record file's rows have no facts: unknown, one group as before.
+  EXPECT_EQ(report::group_of(nullptr, report::GroupBy{}), report::kUnknownGroup);
+  EXPECT_FALSE(report::group_by_named("label:"));
+  EXPECT_FALSE(report::group_by_named("disk"));
+}
+
+}  // namespace
