@@ -8,6 +8,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/group_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
@@ -90,7 +91,9 @@ void write_html(const Report& r, const Sink& out) {
       (r.reference.empty() ? std::string("No machine has a run left to compare.")
                            : "Higher is faster. The reference is <b>" + xml_text(r.reference) + "</b>.") +
       "</p>\n<div class=\"table\">\n<table id=\"machines\">\n<thead><tr><th>machine</th>");
-  std::string header;
+  // A group column where the rows are in several groups.
+  const bool groups = several_groups(r);
+  std::string header = groups ? cell(r.group_by.name, "th") : "";
   for (const Column& c : columns()) {
     if (c.text != nullptr) header += cell(c.title, "th");
   }
@@ -98,6 +101,7 @@ void write_html(const Report& r, const Sink& out) {
   for (const MachineSummary& m : r.machines) {
     std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
     row += cell(m.machine);
+    if (groups) row += cell(m.group);
     for (const Column& c : columns()) {
       if (c.text == nullptr) continue;
       // The basis, "12 vs 24 batches since ...", may take two lines, so that
@@ -109,6 +113,9 @@ void write_html(const Report& r, const Sink& out) {
     out(row + "</tr>\n");
   }
   out("</tbody>\n</table>\n</div>\n" + verdicts_in_full(r));
+  if (const std::string unknown = unknown_group_note(r); !unknown.empty()) {
+    out("<p class=\"note\">" + xml_text(unknown) + "</p>\n");
+  }
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("<p class=\"left-out\">" + xml_text(left_out) + "</p>\n");
   }
