@@ -9,6 +9,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/group_words.hpp"
 
 namespace report {
@@ -105,6 +106,10 @@ void write_text(const Report& r, int columns, const Sink& out) {
     name_width = std::min(name_width, std::max(shortest, room > others ? room - others : 0));
   }
 
+  // The fleet first, where there are several groups.
+  const std::vector<std::string> fleet = fleet_lines(r, fleet_of(r));
+  for (const std::string& l : fleet) out(l + "\n");
+  if (!fleet.empty()) out("\n");
   std::string line = padded("machine", name_width);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     line += "  " + padded(title_of(shown[i]), widths[i], i + 1 < shown.size());

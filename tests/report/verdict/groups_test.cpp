@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "report/verdict/fleet.hpp"
 #include "report/verdict/groups.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
@@ -67,6 +70,47 @@ TEST(ReportGroups, EachRowInItsGroupComparedWithItsMiddle) {
   EXPECT_EQ(report::group_of(nullptr, report::GroupBy{}), report::kUnknownGroup);
   EXPECT_FALSE(report::group_by_named("label:"));
   EXPECT_FALSE(report::group_by_named("disk"));
+}
+
+}  // namespace
+
+namespace {
+
+// A fleet of `machines` like machines of `batches` batches each, every
+// batch's figure 1 % noisy; the first machine `off` of the others.
+report::Report fleet(int machines, int batches, double off, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < batches; ++b) {
+    for (int m = 0; m < machines; ++m) {
+      const double figure = 1000 * (m == 0 ? off : 1.0) * std::exp(noise(random));
+      runs.add(*report::log_run(log_line("m" + std::to_string(m), "Like", "", figure)));
+    }
+  }
+  return report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+}
+
+TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
+  const struct Case {
+    int machines, batches;
+    double off;
+    std::size_t named;
+  } cases[] = {{200, 8, 1.0, 0}, {20, 20, 0.92, 1}, {20, 20, 1.0, 0}, {2, 20, 0.5, 0}};
+  for (const Case& c : cases) {
+    for (const unsigned seed : {1u, 2u}) {
+      const report::Report r = fleet(c.machines, c.batches, c.off, seed);
+      const report::Fleet f = report::fleet_of(r);
+      ASSERT_EQ(f.off.size(), c.named) << c.machines << " " << c.off;
+      // All but the middle, or a few whose current level is too short after a change found by chance.
+      if (c.machines < report::kLeastGroupForOff) EXPECT_EQ(f.compared, 0);
+      else EXPECT_GE(f.compared, (c.machines - 1) * 9 / 10);
+      if (c.named == 0) continue;
+      EXPECT_EQ(f.off[0].row->machine, "m0");
+      EXPECT_NEAR(f.off[0].ratio, 0.92, 0.01);
+      EXPECT_LT(f.off[0].interval.high, 1);
+    }
+  }
 }
 
 }  // namespace
