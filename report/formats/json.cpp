@@ -7,6 +7,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/json_fleet.hpp"
 
 namespace report {
 
@@ -215,6 +216,9 @@ void write_json(const Report& r, const Sink& out) {
     w.text(",\n  \"paired\": ");
     w.value(paired);
   }
+  // Every report has it: the groups by --group-by, and the machines off them.
+  w.text(",\n  \"fleet\": ");
+  w.value(fleet_json(r));
   w.text("\n}\n");
   w.flush(true);
 }
