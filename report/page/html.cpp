@@ -8,6 +8,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/group_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/page.hpp"
@@ -83,6 +84,26 @@ std::string facts_of(const MachineSummary& m) {
 
 }  // namespace
 
+namespace {
+
+// The fleet's lines on top, where there are several groups: the machines
+// off their group as a list.
+std::string fleet_html(const Report& r) {
+  const std::vector<std::string> lines = fleet_lines(r, fleet_of(r));
+  if (lines.empty()) return "";
+  std::string html = "<section class=\"fleet\">\n", list;
+  for (const std::string& line : lines) {
+    if (line.starts_with("  ")) {
+      list += "<li>" + xml_text(line.substr(2)) + "</li>\n";
+    } else {
+      html += "<p>" + xml_text(line) + "</p>\n";
+    }
+  }
+  return html + (list.empty() ? "" : "<ul>\n" + list + "</ul>\n") + "</section>\n";
+}
+
+}  // namespace
+
 void write_html(const Report& r, const Sink& out) {
   out(std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
@@ -90,7 +111,7 @@ void write_html(const Report& r, const Sink& out) {
       "</style>\n</head>\n<body>\n" + "<h1>pibench: machines compared</h1>\n<p>" +
       (r.reference.empty() ? std::string("No machine has a run left to compare.")
                            : "Higher is faster. The reference is <b>" + xml_text(r.reference) + "</b>.") +
-      "</p>\n<div class=\"table\">\n<table id=\"machines\">\n<thead><tr><th>machine</th>");
+      "</p>\n" + fleet_html(r) + "<div class=\"table\">\n<table id=\"machines\">\n<thead><tr><th>machine</th>");
   // A group column where the rows are in several groups.
   const bool groups = several_groups(r);
   std::string header = groups ? cell(r.group_by.name, "th") : "";

@@ -256,7 +256,7 @@ TEST(Report, HostileLinesThroughEveryFormat) {
     } else if (format == std::string_view("openmetrics")) {
       // Every sample a name, its escaped labels and a number; # EOF last.
       static const std::regex kSample(
-          R"(pibench_[a-z_]+\{machine="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
+          R"(pibench_[a-z_]+\{(machine|group)="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
       for (const std::string& line : table)
         EXPECT_TRUE(line.starts_with("# ") || std::regex_match(line, kSample)) << line;
       EXPECT_EQ(table.back(), "# EOF");
