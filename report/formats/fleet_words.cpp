@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "report/formats/group_words.hpp"
+#include "report/verdict/events.hpp"
+#include "stats/history.hpp"
 #include "stats/numbers.hpp"
 
 namespace report {
@@ -16,10 +18,31 @@ std::string group_place(const Report& r, const std::string& group, int digits, i
 
 std::string interval_text(const Interval& i) { return short_fixed(i.low, 3) + "-" + short_fixed(i.high, 3); }
 
+// An event: its group, how many of its machines, the ratio, the window
+// and the facts that changed on them.
+std::string event_line(const Report& r, const FleetEvent& e) {
+  std::string line = "  " + group_name(r, e.group) + ": " + std::to_string(e.machines) + " of " +
+                     std::to_string(e.group_machines) + " machines " + (e.ratio < 1 ? "slower" : "faster") +
+                     " together, " + short_fixed(e.ratio, 3) +
+                     (e.interval ? " (" + interval_text(*e.interval) + ")" : "") + " of before, between " +
+                     minute_text(e.from) + " and " + minute_text(e.to);
+  if (e.facts_machines == 0) return line + "; no fact changed";
+  return line + "; " + std::to_string(e.facts_machines) + " of " + std::to_string(e.machines) + ": " + e.facts;
+}
+
+std::vector<std::string> event_lines(const Report& r) {
+  const std::vector<FleetEvent> events = fleet_events(r);
+  if (events.empty()) return {};
+  std::vector<std::string> lines{"Changes shared by many machines of a group:"};
+  for (const FleetEvent& e : events) lines.push_back(event_line(r, e));
+  return lines;
+}
+
 }  // namespace
 
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
-  if (!several_groups(r)) return {};
+  std::vector<std::string> events = event_lines(r);
+  if (!several_groups(r)) return events;
   const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
     return m.digits != r.machines.front().digits;
   });
@@ -37,20 +60,24 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
     if (g.machines < kLeastGroupForOff) line += "; too few to name one off the group";
     lines.push_back(line + ".");
   }
-  if (fleet.compared == 0) return lines;
+  const auto with_events = [&] {
+    lines.insert(lines.end(), events.begin(), events.end());
+    return lines;
+  };
+  if (fleet.compared == 0) return with_events();
   const std::string rule = " (" + std::to_string(fleet.compared) + " compared with their group's middle, each at " +
                            formatted(fleet.alpha, std::chars_format::general, 2) +
                            ", so that a steady fleet has none named in 95 % of reports)";
   if (fleet.off.empty()) {
     lines.push_back("No machine is off its group" + rule + ".");
-    return lines;
+    return with_events();
   }
   lines.push_back("Off their group" + rule + ":");
   for (const OffGroup& o : fleet.off) {
     lines.push_back("  " + o.row->machine + " (" + group_name(r, o.row->group) + "): " + short_fixed(o.ratio, 3) +
                     " (" + interval_text(o.interval) + ") of its group's middle");
   }
-  return lines;
+  return with_events();
 }
 
 }  // namespace report

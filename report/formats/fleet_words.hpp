@@ -8,7 +8,9 @@
 
 namespace report {
 
-// Empty where the rows are all in one group: such a report reads as before.
+// The groups and the machines off them where the rows are in several
+// groups, then the changes shared by many machines of a group (events.hpp);
+// empty where there are neither, and such a report reads as before.
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet);
 
 }  // namespace report
