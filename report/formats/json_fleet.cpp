@@ -1,6 +1,8 @@
 #include "report/formats/json_fleet.hpp"
 
+#include "report/verdict/events.hpp"
 #include "report/verdict/fleet.hpp"
+#include "stats/history.hpp"
 
 namespace report {
 
@@ -29,11 +31,26 @@ nlohmann::ordered_json fleet_json(const Report& r) {
                    {"ratio", o.ratio},
                    {"ratio_ci", interval(o.interval)}});
   }
+  Json events = Json::array();
+  for (const FleetEvent& e : fleet_events(r)) {
+    events.push_back({{"group", e.group},
+                      {"digits", e.digits > 0 ? Json(e.digits) : Json(nullptr)},
+                      {"copies", e.copies},
+                      {"machines", e.machines},
+                      {"group_machines", e.group_machines},
+                      {"ratio", e.ratio},
+                      {"ratio_ci", interval(e.interval)},
+                      {"from", iso_text(e.from)},
+                      {"to", iso_text(e.to)},
+                      {"facts", e.facts_machines > 0 ? Json(e.facts) : Json(nullptr)},
+                      {"facts_machines", e.facts_machines}});
+  }
   return {{"group_by", r.group_by.name},
           {"groups", std::move(groups)},
           {"compared", fleet.compared},
           {"alpha", fleet.compared > 0 ? Json(fleet.alpha) : Json(nullptr)},
-          {"off_group", std::move(off)}};
+          {"off_group", std::move(off)},
+          {"events", std::move(events)}};
 }
 
 }  // namespace report
