@@ -3,6 +3,7 @@
 // that rules it, the verdicts in the words the report uses.
 #include <string>
 
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/text.hpp"
 #include "report/formats/verdict_words.hpp"
 #include "report/registry.hpp"
@@ -21,7 +22,7 @@ constexpr std::size_t kHelpColumns = 80;
 std::string usage_lines() {
   return "       pibench --report [--format " + format_names("|", "|") +
          "] [--reference NAME]\n"
-         "                        [--group-by GROUP] [--all-runs] [--wide]\n"
+         "                        [--group-by GROUP] [--machines] [--all-runs] [--wide]\n"
          "                        [--fail-on-change SINCE] [FILE...]\n"
          "                               compare the machines in record files and run logs;\n"
          "                               status 3 when a machine's level changed since SINCE\n";
@@ -34,7 +35,8 @@ std::string help_paragraph() {
       "median relative to the reference machine (--reference, or else the middle row of the machines at as "
       "many digits and copies in its group by --group-by: " +
           group_by_words() + "; " + kDefaultGroupBy +
-          ", the processor, by default), and the disturbed runs, which are left out of the medians unless "
+          ", the processor, by default; a fleet of several groups and more than " +
+          std::to_string(kFleetTableRows) + " rows shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians unless "
       "--all-runs; the median's 95% interval (from " +
           std::to_string(kMinRunsForMedianInterval) +
           " runs), the ratio to the reference over batches (the geometric mean of each batch's median) with "

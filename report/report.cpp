@@ -51,6 +51,7 @@ struct Arguments {
   std::optional<std::string> reference;
   GroupBy group_by;
   bool all_runs = false;
+  bool machines = false;
   bool wide = false;
   std::optional<double> fail_on_change;  // seconds since 1970 in UTC
   std::vector<std::string> files;
@@ -120,6 +121,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.all_runs = true;
     } else if (a == "--wide") {
       parsed.wide = true;
+    } else if (a == "--machines") {
+      parsed.machines = true;
     } else {
       parsed.files.push_back(a);
     }
@@ -181,7 +184,8 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::int64_t skipped = runs.skipped_lines;
   const bool log_lines = runs.log_lines;
   const std::int64_t long_lines = runs.long_lines;
-  const std::optional<Report> report = summarise(std::move(runs), a.reference, a.group_by);
+  std::optional<Report> report = summarise(std::move(runs), a.reference, a.group_by);
+  if (report) report->every_row = a.machines;
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
   if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {

@@ -74,6 +74,11 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   }
   lines.push_back("Off their group" + rule + ":");
   for (const OffGroup& o : fleet.off) {
+    if (&o - fleet.off.data() == static_cast<std::ptrdiff_t>(kListedOffGroup)) {
+      lines.push_back("  and " + std::to_string(fleet.off.size() - kListedOffGroup) +
+                      " more: --format json lists every one");
+      break;
+    }
     lines.push_back("  " + o.row->machine + " (" + group_name(r, o.row->group) + "): " + short_fixed(o.ratio, 3) +
                     " (" + interval_text(o.interval) + ") of its group's middle");
   }

@@ -106,9 +106,15 @@ void write_text(const Report& r, int columns, const Sink& out) {
     name_width = std::min(name_width, std::max(shortest, room > others ? room - others : 0));
   }
 
-  // The fleet first, where there are several groups.
+  // The fleet first, where there are several groups; a large fleet's rows
+  // only with --machines.
   const std::vector<std::string> fleet = fleet_lines(r, fleet_of(r));
-  for (const std::string& l : fleet) out(l + "\n");
+  const std::size_t wrap = room > 0 ? room : static_cast<std::size_t>(kTextColumns);
+  for (const std::string& l : fleet) out(wrapped(l, wrap));
+  if (several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row) {
+    out("\n" + std::to_string(r.machines.size()) + " rows: --machines lists each.\n");
+    return;
+  }
   if (!fleet.empty()) out("\n");
   std::string line = padded("machine", name_width);
   for (std::size_t i = 0; i < shown.size(); ++i) {

@@ -115,6 +115,7 @@ struct Report {
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
   std::vector<PairedRows> paired;      // the --versus sessions
+  bool every_row = false;              // --machines: the text lists every row of a fleet too
 };
 
 // a / b for finite positive a and b, kept finite.
