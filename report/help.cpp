@@ -35,9 +35,10 @@ std::string help_paragraph() {
       "median relative to the reference machine (--reference, or else the middle row of the machines at as "
       "many digits and copies in its group by --group-by: " +
           group_by_words() + "; " + kDefaultGroupBy +
-          ", the processor, by default; a fleet of several groups and more than " +
-          std::to_string(kFleetTableRows) + " rows shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians unless "
-      "--all-runs; the median's 95% interval (from " +
+          ", the processor, by default; a fleet of several groups and more than " + std::to_string(kFleetTableRows) +
+          " rows shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians "
+          "unless "
+          "--all-runs; the median's 95% interval (from " +
           std::to_string(kMinRunsForMedianInterval) +
           " runs), the ratio to the reference over batches (the geometric mean of each batch's median) with "
           "its 95% interval, which holds however often the report is run as batches are added and allows for "

@@ -108,8 +108,7 @@ Arguments parse(const std::vector<std::string>& arguments) {
       } else if (a == "--group-by") {
         const std::optional<GroupBy> by = group_by_named(value);
         if (!by) {
-          usage_error("--group-by needs " + group_by_words() + ", not '" +
-                      runtime::displayable(value) + "'");
+          usage_error("--group-by needs " + group_by_words() + ", not '" + runtime::displayable(value) + "'");
         }
         parsed.group_by = *by;
       } else if (const FormatEntry* f = format_named(value); f != nullptr && f->listed) {

@@ -9,8 +9,8 @@ namespace report {
 
 // Every option of --report, as its parser takes them.
 inline constexpr runtime::Option kReportOptions[] = {
-    {"--format", true}, {"--reference", true},      {"--group-by", true},
-    {"--all-runs", false}, {"--wide", false}, {"--fail-on-change", true}, {"--machines", false}};
+    {"--format", true}, {"--reference", true},      {"--group-by", true}, {"--all-runs", false},
+    {"--wide", false},  {"--fail-on-change", true}, {"--machines", false}};
 
 // "--report [--format F] [--reference NAME] [FILE...]", the arguments after
 // "--report", every one after "--" a file: prints the report and ends normally; says what is wrong on

@@ -51,11 +51,11 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   std::vector<std::string> lines{"Fleet by " + r.group_by.name + ": " + std::to_string(fleet.groups.size()) +
                                  " groups, " + std::to_string(machines) + " rows."};
   for (const GroupLevel& g : fleet.groups) {
-    std::string line = group_place(r, g.group, g.digits, g.copies, digits_differ) + ": " +
-                       std::to_string(g.machines) + (g.machines == 1 ? " machine" : " machines") + ", level " +
-                       figure_text(g.level) +
-                       (g.level_ci ? " (95 %: " + figure_text(g.level_ci->low) + "-" + figure_text(g.level_ci->high) + ")"
-                                   : " (an interval from " + std::to_string(kMinRunsForMedianInterval) + " machines)");
+    std::string line =
+        group_place(r, g.group, g.digits, g.copies, digits_differ) + ": " + std::to_string(g.machines) +
+        (g.machines == 1 ? " machine" : " machines") + ", level " + figure_text(g.level) +
+        (g.level_ci ? " (95 %: " + figure_text(g.level_ci->low) + "-" + figure_text(g.level_ci->high) + ")"
+                    : " (an interval from " + std::to_string(kMinRunsForMedianInterval) + " machines)");
     if (g.spread) line += ", " + short_fixed(*g.spread * 100, 1) + " % apart beyond their noise";
     if (g.machines < kLeastGroupForOff) line += "; too few to name one off the group";
     lines.push_back(line + ".");

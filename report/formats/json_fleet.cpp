@@ -45,12 +45,9 @@ nlohmann::ordered_json fleet_json(const Report& r) {
                       {"facts", e.facts_machines > 0 ? Json(e.facts) : Json(nullptr)},
                       {"facts_machines", e.facts_machines}});
   }
-  return {{"group_by", r.group_by.name},
-          {"groups", std::move(groups)},
-          {"compared", fleet.compared},
-          {"alpha", fleet.compared > 0 ? Json(fleet.alpha) : Json(nullptr)},
-          {"off_group", std::move(off)},
-          {"events", std::move(events)}};
+  return {{"group_by", r.group_by.name}, {"groups", std::move(groups)},
+          {"compared", fleet.compared},  {"alpha", fleet.compared > 0 ? Json(fleet.alpha) : Json(nullptr)},
+          {"off_group", std::move(off)}, {"events", std::move(events)}};
 }
 
 }  // namespace report

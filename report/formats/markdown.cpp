@@ -37,8 +37,9 @@ void write_markdown(const Report& r, const Sink& out) {
   // The fleet first, a list item a line, where there are several groups.
   std::string fleet;
   for (const std::string& line : fleet_lines(r, fleet_of(r))) {
-    fleet += (line.starts_with("  ") ? "  - " + markdown_cell(line.substr(2), "\\`*_{}[]<>#|") :
-                                         "- " + markdown_cell(line, "\\`*_{}[]<>#|")) + "\n";
+    fleet += (line.starts_with("  ") ? "  - " + markdown_cell(line.substr(2), "\\`*_{}[]<>#|")
+                                     : "- " + markdown_cell(line, "\\`*_{}[]<>#|")) +
+             "\n";
   }
   if (!fleet.empty()) out(fleet + "\n");
   out(header + "\n" + rule + "\n");

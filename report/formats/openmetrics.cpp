@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "report/formats/formats.hpp"
-#include "report/verdict/fleet.hpp"
 #include "report/history/alerts.hpp"
+#include "report/verdict/fleet.hpp"
 #include "stats/history.hpp"
 
 namespace report {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "report/formats/columns.hpp"
-#include "report/formats/formats.hpp"
 #include "report/formats/fleet_words.hpp"
+#include "report/formats/formats.hpp"
 #include "report/formats/group_words.hpp"
 
 namespace report {
@@ -141,16 +141,16 @@ namespace {
 
 std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
                      const std::vector<Column>& shown, const std::vector<std::size_t>& widths) {
-    const std::string suffix = row_suffix(m, digits_differ);
-    const std::size_t suffix_width = runtime::display_width(suffix);
-    const std::string name =
-        runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
-    std::string line = padded(name, name_width);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
-    }
-    line.erase(line.find_last_not_of(' ') + 1);
-    return line + "\n";
+  const std::string suffix = row_suffix(m, digits_differ);
+  const std::size_t suffix_width = runtime::display_width(suffix);
+  const std::string name =
+      runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
+  std::string line = padded(name, name_width);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line + "\n";
 }
 
 }  // namespace

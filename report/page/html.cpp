@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "report/formats/columns.hpp"
-#include "report/formats/formats.hpp"
 #include "report/formats/fleet_words.hpp"
+#include "report/formats/formats.hpp"
 #include "report/formats/group_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/page.hpp"

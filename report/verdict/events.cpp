@@ -22,8 +22,17 @@ int least_machines(int group_machines) {
 
 FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
   const MachineSummary& first = *together.front().row;
-  FleetEvent e{first.group, first.digits, first.copies, 0, group_machines, 0, std::nullopt, together.front().before,
-               together.front().after, "", 0};
+  FleetEvent e{first.group,
+               first.digits,
+               first.copies,
+               0,
+               group_machines,
+               0,
+               std::nullopt,
+               together.front().before,
+               together.front().after,
+               "",
+               0};
   std::set<const MachineSummary*> machines;
   std::vector<double> logs;
   std::map<std::string, std::set<const MachineSummary*>> facts;

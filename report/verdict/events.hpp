@@ -10,15 +10,15 @@
 
 namespace report {
 
-constexpr int kEventMachines = 3;          // machines of a group that make an event,
-constexpr int kEventShareOfGroup = 5;      // or a fifth of a smaller group (2 at least)
+constexpr int kEventMachines = 3;            // machines of a group that make an event,
+constexpr int kEventShareOfGroup = 5;        // or a fifth of a smaller group (2 at least)
 constexpr double kEventNearSeconds = 86400;  // changes a day apart or nearer are together
 
 struct FleetEvent {
   std::string group;
   int digits, copies;
-  int machines, group_machines;  // changed together, of the group's rows
-  double ratio;                  // the geometric mean of their changes' ratios (after / before)
+  int machines, group_machines;      // changed together, of the group's rows
+  double ratio;                      // the geometric mean of their changes' ratios (after / before)
   std::optional<Interval> interval;  // 95 %, Student's t over the machines' log ratios
   double from, to;                   // seconds: the first batch before the earliest, the first after the latest
   std::string facts;                 // the fact change most of them share, "" when none: "kernel 6.1.0 -> 6.6.0"

@@ -25,17 +25,19 @@ double variance_of(const std::vector<double>& v) {
   return s / static_cast<double>(v.size() - 1);
 }
 
-// Between its machines' log levels, the deviation beyond what each level's
-// own noise (the variance of its batches' log medians over their count)
-// would give.
+// Between its machines' current log levels (since each one's last change,
+// so that a step is not taken for noise), the deviation beyond what each
+// level's own noise (the variance of its batches' log medians over their
+// count) would give.
 std::optional<double> spread_of(const std::vector<const MachineSummary*>& rows) {
   std::vector<double> levels;
   double within = 0;
   for (const MachineSummary* m : rows) {
-    if (m->batches.size() < 2) continue;
-    std::vector<double> logs;
-    for (std::size_t b = 0; b < m->batches.size(); ++b) logs.push_back(std::log(m->batch_median(b)));
-    levels.push_back(std::log(m->centre));
+    const std::vector<double> logs = level_logs(*m);
+    if (logs.size() < 2) continue;
+    double level = 0;
+    for (const double l : logs) level += l / static_cast<double>(logs.size());
+    levels.push_back(level);
     within += variance_of(logs) / static_cast<double>(logs.size());
   }
   if (levels.size() < static_cast<std::size_t>(kLeastGroupForOff)) return std::nullopt;

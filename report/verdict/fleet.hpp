@@ -20,8 +20,8 @@ struct GroupLevel {
   int machines;                      // its rows with figures
   double level;                      // the middle of its machines' levels
   std::optional<Interval> level_ci;  // by order statistics, from 6 machines
-  // The deviation between its machines' log levels with the noise of each
-  // machine's own level taken out, about the fraction they differ by; nullopt
+  // The deviation between its machines' current log levels with the noise
+  // of each machine's own level taken out, about the fraction they differ by; nullopt
   // below 3 machines of 2 batches or more.
   std::optional<double> spread;
   const MachineSummary* middle;  // the middle row, which the others are compared with

@@ -111,9 +111,8 @@ bool several_groups(const Report& report) {
 }
 
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference, const GroupBy& group_by) {
-  Report report{"",       runs.skipped_lines, runs.left_out,   runs.left_out_runs,     {},
-                group_by, {},                 runs.long_lines, runs.repeated_lines,    runs.conflicting_lines,
-                {}};
+  Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,     {}, group_by,
+                {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
   const std::vector<std::shared_ptr<const MachineFacts>> facts = runs.facts();
   const bool all_runs = runs.all_runs();
   report.paired = paired_rows(runs.sessions, runs.all_runs());

@@ -52,7 +52,7 @@ struct MachineSummary {
   std::string machine;
   std::string group;  // by the report's --group-by: "" for none, kUnknownGroup
   int digits;         // 0 when unknown
-  int copies;  // run at once; the figures are their throughputs
+  int copies;         // run at once; the figures are their throughputs
   // The runs counted; 0 when every run was disturbed and left out, and
   // then median, best, worst and spread are 0 and mean nothing.
   int runs;

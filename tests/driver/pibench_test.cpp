@@ -338,7 +338,8 @@ TEST(Pibench, ReportInEveryFormat) {
        "}\n"},
       {{"--format", "openmetrics", "Tarnoval.Dat", "pi.dat"},
        "# TYPE pibench_level gauge\n# HELP pibench_level ",
-       "pibench_verdict{machine=\"Pi <4>\",digits=\"\",copies=\"1\",group=\"unknown\",reference=\"VM, 2 cores\",verdict=\"paired\"} "
+       "pibench_verdict{machine=\"Pi <4>\",digits=\"\",copies=\"1\",group=\"unknown\",reference=\"VM, 2 "
+       "cores\",verdict=\"paired\"} "
        "0\n# EOF\n"},
       {{"--format", "svg", "Tarnoval.Dat", "pi.dat"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", "</svg>\n"},
       {{"empty.dat"}, "No record lines in empty.dat: nothing to compare (0 other lines skipped).\n", "\n"},

@@ -1,5 +1,7 @@
 // Changes shared by many machines of a group: one event, naming the fact
 // that changed on them; a machine's own change is no event.
+#include "report/verdict/events.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "report/verdict/events.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 
@@ -21,16 +22,15 @@ std::vector<report::FleetEvent> events_of(int machines, int stepped) {
   for (int m = 0; m < machines; ++m) {
     for (int b = 0; b < 12; ++b) {
       const bool after = m < stepped && b >= 6;
-      const nlohmann::json line{
-          {"pibench", "1.1.0"},
-          {"identifier", "m" + std::to_string(m)},
-          {"digits", 1000},
-          {"batch", std::to_string(m) + "-" + std::to_string(b)},
-          {"start", "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" +
-                        std::to_string(10 + m) + ":00Z"},
-          {"precise_figure", (after ? 900.0 : 1000.0) * (1 + 0.002 * kNoise[(b + m) % 12])},
-          {"result", "correct"},
-          {"system", {{"cpu", "Like"}, {"kernel", after ? "6.6.0" : "6.1.0"}}}};
+      const nlohmann::json line{{"pibench", "1.1.0"},
+                                {"identifier", "m" + std::to_string(m)},
+                                {"digits", 1000},
+                                {"batch", std::to_string(m) + "-" + std::to_string(b)},
+                                {"start", "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" +
+                                              std::to_string(10 + m) + ":00Z"},
+                                {"precise_figure", (after ? 900.0 : 1000.0) * (1 + 0.002 * kNoise[(b + m) % 12])},
+                                {"result", "correct"},
+                                {"system", {{"cpu", "Like"}, {"kernel", after ? "6.6.0" : "6.1.0"}}}};
       runs.add(*report::log_run(line.dump()));
     }
   }

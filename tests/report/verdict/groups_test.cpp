@@ -1,15 +1,16 @@
 // Rows grouped by a fact, a label or nothing: each compared within its group.
+#include "report/verdict/groups.hpp"
+
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "report/verdict/fleet.hpp"
-#include "report/verdict/groups.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 
@@ -19,8 +20,12 @@ using Json = nlohmann::json;
 
 std::string log_line(const std::string& machine, const std::string& cpu, const std::string& site, double figure) {
   static int batch = 0;
-  Json line{{"pibench", "1.1.0"},  {"identifier", machine},    {"digits", 64000},
-            {"result", "correct"}, {"precise_figure", figure}, {"batch", std::to_string(++batch)},
+  Json line{{"pibench", "1.1.0"},
+            {"identifier", machine},
+            {"digits", 64000},
+            {"result", "correct"},
+            {"precise_figure", figure},
+            {"batch", std::to_string(++batch)},
             {"system", {{"cpu", cpu}, {"logical_cpus", 4}, {"kernel", "6.1.0"}}}};
   if (!site.empty()) line["labels"] = {{"site", site}};
   return line.dump();
@@ -103,8 +108,10 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
       const report::Fleet f = report::fleet_of(r);
       ASSERT_EQ(f.off.size(), c.named) << c.machines << " " << c.off;
       // All but the middle, or a few whose current level is too short after a change found by chance.
-      if (c.machines < report::kLeastGroupForOff) EXPECT_EQ(f.compared, 0);
-      else EXPECT_GE(f.compared, (c.machines - 1) * 9 / 10);
+      if (c.machines < report::kLeastGroupForOff)
+        EXPECT_EQ(f.compared, 0);
+      else
+        EXPECT_GE(f.compared, (c.machines - 1) * 9 / 10);
       if (c.named == 0) continue;
       EXPECT_EQ(f.off[0].row->machine, "m0");
       EXPECT_NEAR(f.off[0].ratio, 0.92, 0.01);
