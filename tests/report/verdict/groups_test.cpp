@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report/registry.hpp"
 #include "report/verdict/fleet.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
@@ -118,6 +120,31 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
       EXPECT_LT(f.off[0].interval.high, 1);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Two processor types of 25 machines, one 8 % off its type: the text
+// keeps to the fleet's lines, naming it, and --machines adds the table.
+TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
+  std::mt19937 random(3);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < 20; ++b) {
+    for (int m = 0; m < 50; ++m) {
+      const double figure = (m < 25 ? 1000 : 2000) * (m == 0 ? 0.92 : 1.0) * std::exp(noise(random));
+      runs.add(*report::log_run(log_line("m" + std::to_string(m), m < 25 ? "Slow" : "Fast", "", figure)));
+    }
+  }
+  report::Report r = report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+  const std::string text = report::render(r, std::string_view("text"));
+  EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 40) << text;
+  EXPECT_NE(text.find("\n  m0 (cpu Slow x4): 0.9"), std::string::npos) << text;
+  EXPECT_NE(text.find("50 rows: --machines lists each."), std::string::npos) << text;
+  r.every_row = true;
+  EXPECT_NE(report::render(r, std::string_view("text")).find("\nmachine "), std::string::npos);
 }
 
 }  // namespace
