@@ -42,6 +42,8 @@ inline constexpr Option kOptions[] = {
     {"--versus", true, kVersus},
     {"--design", true, kVersus},
     {"--format", true, kReport},
+    {"--group-by", true, kReport},
+    {"--machines", false, kReport},
     {"--wide", false, kReport},
     {"--fail-on-change", true, kReport},
 };

@@ -50,7 +50,9 @@ class Output {
 struct Arguments {
   const FormatEntry* format = format_named("text");
   std::optional<std::string> reference;
+  GroupBy group_by;
   bool all_runs = false;
+  bool machines = false;
   bool wide = false;
   std::optional<double> fail_on_change;  // seconds since 1970 in UTC
   std::vector<std::string> files;
@@ -103,6 +105,12 @@ Arguments parse(const std::vector<std::string>& arguments) {
         }
       } else if (a == "--reference") {
         parsed.reference = value;
+      } else if (a == "--group-by") {
+        const std::optional<GroupBy> by = group_by_named(value);
+        if (!by) {
+          usage_error("--group-by needs " + group_by_words() + ", not '" + runtime::displayable(value) + "'");
+        }
+        parsed.group_by = *by;
       } else if (const FormatEntry* f = format_named(value); f != nullptr && f->listed) {
         parsed.format = f;
       } else {
@@ -112,6 +120,8 @@ Arguments parse(const std::vector<std::string>& arguments) {
       parsed.all_runs = true;
     } else if (a == "--wide") {
       parsed.wide = true;
+    } else if (a == "--machines") {
+      parsed.machines = true;
     } else {
       parsed.files.push_back(a);
     }
@@ -173,7 +183,8 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::int64_t skipped = runs.skipped_lines;
   const bool log_lines = runs.log_lines;
   const std::int64_t long_lines = runs.long_lines;
-  const std::optional<Report> report = summarise(std::move(runs), a.reference);
+  std::optional<Report> report = summarise(std::move(runs), a.reference, a.group_by);
+  if (report) report->every_row = a.machines;
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
   if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {

@@ -12,7 +12,6 @@ namespace report {
 
 namespace {
 
-constexpr double kAlpha = 0.05;
 constexpr int kMostValues = 100000000;
 
 double mean_of(std::span<const double> v) {
@@ -27,13 +26,13 @@ double deviation_of(std::span<const double> v, double mean) {
 
 }  // namespace
 
-double anytime_width(int count) {
+double anytime_width(int count, double alpha) {
   // The mixture at mean mu is sqrt(rho / (n + rho)) (1 - S^2 / ((n + rho) Q))^(-n/2),
   // S = n (mean - mu), Q the sum of squares about mu; it stays below 1 / alpha
   // while S^2 < c (n + rho) Q, c = 1 - (alpha^2 rho / (n + rho))^(1/n).
   const double n = count, rho = kMixture;
   if (count < 2) return std::numeric_limits<double>::infinity();
-  const double c = -std::expm1(std::log(kAlpha * kAlpha * rho / (n + rho)) / n);
+  const double c = -std::expm1(std::log(alpha * alpha * rho / (n + rho)) / n);
   const double room = n - c * (n + rho);
   if (!(room > 0)) return std::numeric_limits<double>::infinity();
   return std::sqrt(c * (n + rho) * (n - 1) / (n * room));
@@ -47,20 +46,20 @@ double drift_factor(std::span<const double> logs) {
   return std::sqrt((1 + phi) / (1 - phi));
 }
 
-std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence) {
+std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence, double alpha) {
   if (values.size() < static_cast<std::size_t>(kLeastAnytimeValues)) return std::nullopt;
   const double m = mean_of(values);
   double deviation = deviation_of(values, m);
   if (!(deviation > 0)) return std::nullopt;
   if (dependence == Dependence::kDrifting) deviation *= drift_factor(values);
   const int n = static_cast<int>(values.size());
-  const double half = anytime_width(n) * deviation;
+  const double half = anytime_width(n, alpha) * deviation;
   return AnytimeMean{m, {m - half, m + half}, n, deviation};
 }
 
 std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::span<const double> b,
-                                              Dependence dependence) {
-  const auto ea = anytime_mean(a, dependence), eb = anytime_mean(b, dependence);
+                                              Dependence dependence, double alpha) {
+  const auto ea = anytime_mean(a, dependence, alpha), eb = anytime_mean(b, dependence, alpha);
   if (!ea || !eb) return std::nullopt;
   const double d = ea->mean - eb->mean;
   const double half = std::hypot(ea->interval.high - ea->mean, eb->interval.high - eb->mean);

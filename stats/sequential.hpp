@@ -34,9 +34,13 @@ struct AnytimeMean {
   double deviation;  // the long-run deviation of one value that the interval used
 };
 
+// The rate at which an interval fails to hold over all its looks.
+constexpr double kAnytimeAlpha = 0.05;
+
 // The half-width of the interval of the mean of `count` values whose
-// deviation (estimated from them) is 1; infinity below kLeastAnytimeValues.
-double anytime_width(int count);
+// deviation (estimated from them) is 1, failing at `alpha` over all looks;
+// infinity below kLeastAnytimeValues.
+double anytime_width(int count, double alpha = kAnytimeAlpha);
 
 // The factor by which drift widens the deviation of the mean of values in
 // time order: sqrt((1 + phi) / (1 - phi)), phi the estimate from them
@@ -44,13 +48,14 @@ double anytime_width(int count);
 double drift_factor(std::span<const double> logs);
 
 // nullopt below kLeastAnytimeValues values or with no variation.
-std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence);
+std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependence dependence,
+                                        double alpha = kAnytimeAlpha);
 
 // The difference of two sides' means, a minus b, each side's values in time
-// order: the half-widths of the two means, each at 95 %, added in
+// order: the half-widths of the two means, each at 1 - alpha, added in
 // quadrature.
 std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::span<const double> b,
-                                              Dependence dependence);
+                                              Dependence dependence, double alpha = kAnytimeAlpha);
 
 // About how many values in all (a side, for a difference) would bring the
 // interval's half-width to `half_width` if the deviation stays as it is.

@@ -47,8 +47,10 @@ void write_csv(const Report& r, const Sink& out) {
   for (const Column& c : columns()) {
     if (c.csv != nullptr) line.append(",").append(c.key);
   }
-  // The paired verdict's, on the row of a --versus session's side B.
-  out(line + ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n");
+  // The paired verdict's, on the row of a --versus session's side B; last,
+  // the row's group by --group-by ("" by none).
+  out(line +
+      ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,group\n");
   for (const MachineSummary& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {
@@ -58,7 +60,7 @@ void write_csv(const Report& r, const Sink& out) {
     const std::string* reference = reference_of(r, m);
     line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
     line += paired_fields(r, m);
-    out(line + "\n");
+    out(line + "," + csv_field(m.group) + "\n");
   }
 }
 

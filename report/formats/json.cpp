@@ -7,6 +7,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/json_fleet.hpp"
 
 namespace report {
 
@@ -177,6 +178,8 @@ void write_json(const Report& r, const Sink& out) {
     const std::string* reference = reference_of(r, m);
     w.text(",\n      \"reference\": ");
     w.value(reference != nullptr ? Json(*reference) : Json(nullptr));
+    w.text(",\n      \"group\": ");
+    w.value(Json(m.group));
     w.text("\n    }");
     w.flush();
     first = false;
@@ -213,6 +216,9 @@ void write_json(const Report& r, const Sink& out) {
     w.text(",\n  \"paired\": ");
     w.value(paired);
   }
+  // Every report has it: the groups by --group-by, and the machines off them.
+  w.text(",\n  \"fleet\": ");
+  w.value(fleet_json(r));
   w.text("\n}\n");
   w.flush(true);
 }

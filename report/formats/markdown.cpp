@@ -1,5 +1,6 @@
 // A Markdown table, ready to paste.
 #include "report/formats/columns.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/formats.hpp"
 #include "stats/history.hpp"
 
@@ -23,7 +24,9 @@ constexpr const char* kChangesHeader =
 }  // namespace
 
 void write_markdown(const Report& r, const Sink& out) {
-  std::string header = "| machine |", rule = "|---|";
+  // A group column where the rows are in several groups.
+  const bool groups = several_groups(r);
+  std::string header = groups ? "| machine | group |" : "| machine |", rule = groups ? "|---|---|" : "|---|";
   for (const Column& c : columns()) {
     if (c.text == nullptr) continue;
     std::string title = c.title;
@@ -31,9 +34,18 @@ void write_markdown(const Report& r, const Sink& out) {
     header.append(" ").append(title).append(" |");
     rule += "---:|";
   }
+  // The fleet first, a list item a line, where there are several groups.
+  std::string fleet;
+  for (const std::string& line : fleet_lines(r, fleet_of(r))) {
+    fleet += (line.starts_with("  ") ? "  - " + markdown_cell(line.substr(2), "\\`*_{}[]<>#|")
+                                     : "- " + markdown_cell(line, "\\`*_{}[]<>#|")) +
+             "\n";
+  }
+  if (!fleet.empty()) out(fleet + "\n");
   out(header + "\n" + rule + "\n");
   for (const MachineSummary& m : r.machines) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
+    if (groups) row += " " + markdown_cell(m.group, "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
       if (c.text == nullptr) continue;
       std::string cell = c.text(m);

@@ -10,6 +10,7 @@
 
 #include "report/formats/formats.hpp"
 #include "report/history/alerts.hpp"
+#include "report/verdict/fleet.hpp"
 #include "stats/history.hpp"
 
 namespace report {
@@ -36,7 +37,7 @@ std::string number(double value) {
 
 std::string labels(const MachineSummary& m) {
   return "machine=\"" + label_value(m.machine) + "\",digits=\"" + (m.digits > 0 ? std::to_string(m.digits) : "") +
-         "\",copies=\"" + std::to_string(m.copies) + "\"";
+         "\",copies=\"" + std::to_string(m.copies) + "\",group=\"" + label_value(m.group) + "\"";
 }
 
 // The current level: the batches since the row's last change.
@@ -152,6 +153,17 @@ void write_openmetrics(const Report& r, const Sink& out) {
         out(f.name + ("{" + labels(m) + "} ") + number(*value) + "\n");
     }
   }
+  // The fleet: each group's level, and the ratio of each machine off its group.
+  const Fleet fleet = fleet_of(r);
+  metadata(out, "pibench_group_level", nullptr, "The middle of the group's machines' levels (by --group-by).");
+  for (const GroupLevel& g : fleet.groups) {
+    out("pibench_group_level{group=\"" + label_value(g.group) + "\",digits=\"" +
+        (g.digits > 0 ? std::to_string(g.digits) : "") + "\",copies=\"" + std::to_string(g.copies) + "\"} " +
+        number(g.level) + "\n");
+  }
+  metadata(out, "pibench_off_group_ratio", nullptr,
+           "A machine's level over its group's middle, where it is off its group at 95 % over the fleet.");
+  for (const OffGroup& o : fleet.off) out("pibench_off_group_ratio{" + labels(*o.row) + "} " + number(o.ratio) + "\n");
   // A state set: 1 for the row's verdict, 0 for the others, so that a rule
   // can match any verdict without waiting for its series to appear.
   metadata(out, "pibench_verdict", nullptr,

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "report/formats/columns.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/group_words.hpp"
 
 namespace report {
 
@@ -60,6 +62,13 @@ std::string title_of(const Column& c) {
 
 }  // namespace
 
+namespace {
+
+std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
+                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths);
+
+}  // namespace
+
 void write_text(const Report& r, int columns, const Sink& out) {
   const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
     return m.digits != r.machines.front().digits;
@@ -97,25 +106,53 @@ void write_text(const Report& r, int columns, const Sink& out) {
     name_width = std::min(name_width, std::max(shortest, room > others ? room - others : 0));
   }
 
+  // The fleet first, where there are several groups; a large fleet's rows
+  // only with --machines.
+  const std::vector<std::string> fleet = fleet_lines(r, fleet_of(r));
+  const std::size_t wrap = room > 0 ? room : static_cast<std::size_t>(kTextColumns);
+  for (const std::string& l : fleet) out(wrapped(l, wrap));
+  if (several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row) {
+    out("\n" + std::to_string(r.machines.size()) + " rows: --machines lists each.\n");
+    return;
+  }
+  if (!fleet.empty()) out("\n");
   std::string line = padded("machine", name_width);
   for (std::size_t i = 0; i < shown.size(); ++i) {
     line += "  " + padded(title_of(shown[i]), widths[i], i + 1 < shown.size());
   }
   line.erase(line.find_last_not_of(' ') + 1);
   out(line + "\n");
+  // Rows in several groups are listed under a heading a group, the groups
+  // in the order of their fastest rows.
+  std::vector<std::string> groups;
   for (const MachineSummary& m : r.machines) {
-    const std::string suffix = row_suffix(m, digits_differ);
-    const std::size_t suffix_width = runtime::display_width(suffix);
-    const std::string name =
-        runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
-    line = padded(name, name_width);
-    for (std::size_t i = 0; i < shown.size(); ++i) {
-      line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
+    if (std::find(groups.begin(), groups.end(), m.group) == groups.end()) groups.push_back(m.group);
+  }
+  for (const std::string& group : groups) {
+    if (groups.size() > 1) out(group_heading(r, group) + "\n");
+    for (const MachineSummary& m : r.machines) {
+      if (m.group == group) out(text_row(m, digits_differ, name_width, shown, widths));
     }
-    line.erase(line.find_last_not_of(' ') + 1);
-    out(line + "\n");
   }
   out(wrapped(notes(r, digits_differ), room > 0 ? room : static_cast<std::size_t>(kTextColumns)));
 }
+
+namespace {
+
+std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
+                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths) {
+  const std::string suffix = row_suffix(m, digits_differ);
+  const std::size_t suffix_width = runtime::display_width(suffix);
+  const std::string name =
+      runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
+  std::string line = padded(name, name_width);
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
+  }
+  line.erase(line.find_last_not_of(' ') + 1);
+  return line + "\n";
+}
+
+}  // namespace
 
 }  // namespace report

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "report/formats/formats.hpp"
+#include "report/formats/group_words.hpp"
 #include "report/formats/text.hpp"
 #include "stats/history.hpp"
 
@@ -81,11 +82,14 @@ std::string text_notes(const Report& r) {
   std::string notes = r.reference.empty()
                           ? "\nNo machine has a run left to compare.\n"
                           : "\nHigher is faster. Relative: to " + r.reference + ", over batches (below).\n";
-  for (const auto& [group, name] : r.group_references) {
-    const auto [digits, copies] = group;
-    notes += "Relative " + (digits > 0 ? "at " + std::to_string(digits) + " digits" : std::string("for record lines")) +
+  const bool groups = several_groups(r);
+  for (const auto& [key, name] : r.group_references) {
+    const auto& [group, digits, copies] = key;
+    notes += "Relative " + (groups ? "in " + group_name(r, group) + " " : std::string()) +
+             (digits > 0 ? "at " + std::to_string(digits) + " digits" : std::string("for record lines")) +
              (copies > 1 ? ", " + std::to_string(copies) + " copies" : std::string()) + ": to " + name + ".\n";
   }
+  notes += unknown_group_note(r);
   if (any_row(r, [](const MachineSummary& m) { return m.runs > 0 && m.runs < kFewRuns; })) {
     notes += "* fewer than 3 runs: run the benchmark again on that machine before trusting its median.\n";
   }

@@ -7,7 +7,9 @@
 #include <string_view>
 
 #include "report/formats/columns.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/group_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
@@ -28,7 +30,7 @@ constexpr const char* kStyle =
     "td.basis{white-space:normal;min-width:7em}"
     "tr.reference{background:#eef3fa}"
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}"
-    "p.note,details{color:#555;font-size:.9em}"
+    "p.note,details{color:#555;font-size:.9em}details.group{color:inherit;font-size:1em}"
     "div.table{overflow-x:auto}"
     "figure.timeline{margin:1em 0}svg.timeline{max-width:100%;height:auto}";
 
@@ -82,6 +84,26 @@ std::string facts_of(const MachineSummary& m) {
 
 }  // namespace
 
+namespace {
+
+// The fleet's lines on top, where there are several groups: the machines
+// off their group as a list.
+std::string fleet_html(const Report& r) {
+  const std::vector<std::string> lines = fleet_lines(r, fleet_of(r));
+  if (lines.empty()) return "";
+  std::string html = "<section class=\"fleet\">\n", list;
+  for (const std::string& line : lines) {
+    if (line.starts_with("  ")) {
+      list += "<li>" + xml_text(line.substr(2)) + "</li>\n";
+    } else {
+      html += "<p>" + xml_text(line) + "</p>\n";
+    }
+  }
+  return html + (list.empty() ? "" : "<ul>\n" + list + "</ul>\n") + "</section>\n";
+}
+
+}  // namespace
+
 void write_html(const Report& r, const Sink& out) {
   out(std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
@@ -89,26 +111,47 @@ void write_html(const Report& r, const Sink& out) {
       "</style>\n</head>\n<body>\n" + "<h1>pibench: machines compared</h1>\n<p>" +
       (r.reference.empty() ? std::string("No machine has a run left to compare.")
                            : "Higher is faster. The reference is <b>" + xml_text(r.reference) + "</b>.") +
-      "</p>\n<div class=\"table\">\n<table id=\"machines\">\n<thead><tr><th>machine</th>");
+      "</p>\n" + fleet_html(r));
   std::string header;
   for (const Column& c : columns()) {
     if (c.text != nullptr) header += cell(c.title, "th");
   }
-  out(header + "</tr></thead>\n<tbody>\n");
+  // Where the rows are in several groups, each group's table is folded
+  // under its name, so that a fleet's page opens on its summary.
+  const bool groups = several_groups(r);
+  std::vector<std::string> names;
   for (const MachineSummary& m : r.machines) {
-    std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
-    row += cell(m.machine);
-    for (const Column& c : columns()) {
-      if (c.text == nullptr) continue;
-      // The basis, "12 vs 24 batches since ...", may take two lines, so that
-      // the table keeps to a laptop's screen beside long names.
-      row += &c == &verdict_column()              ? verdict_cell(m)
-             : c.key == std::string_view("basis") ? "<td class=\"basis\">" + xml_text(c.text(m)) + "</td>"
-                                                  : cell(c.text(m));
-    }
-    out(row + "</tr>\n");
+    if (std::find(names.begin(), names.end(), m.group) == names.end()) names.push_back(m.group);
   }
-  out("</tbody>\n</table>\n</div>\n" + verdicts_in_full(r));
+  for (const std::string& name : names) {
+    if (groups) {
+      const auto rows = std::count_if(r.machines.begin(), r.machines.end(),
+                                      [&](const MachineSummary& m) { return m.group == name; });
+      out("<details class=\"group\"><summary>" + xml_text(group_name(r, name)) + ": " + std::to_string(rows) +
+          (rows == 1 ? " row" : " rows") + "</summary>\n");
+    }
+    out(std::string("<div class=\"table\">\n<table") + (groups ? "" : " id=\"machines\"") +
+        ">\n<thead><tr><th>machine</th>" + header + "</tr></thead>\n<tbody>\n");
+    for (const MachineSummary& m : r.machines) {
+      if (m.group != name) continue;
+      std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
+      row += cell(m.machine);
+      for (const Column& c : columns()) {
+        if (c.text == nullptr) continue;
+        // The basis, "12 vs 24 batches since ...", may take two lines, so that
+        // the table keeps to a laptop's screen beside long names.
+        row += &c == &verdict_column()              ? verdict_cell(m)
+               : c.key == std::string_view("basis") ? "<td class=\"basis\">" + xml_text(c.text(m)) + "</td>"
+                                                    : cell(c.text(m));
+      }
+      out(row + "</tr>\n");
+    }
+    out(std::string("</tbody>\n</table>\n</div>\n") + (groups ? "</details>\n" : ""));
+  }
+  out(verdicts_in_full(r));
+  if (const std::string unknown = unknown_group_note(r); !unknown.empty()) {
+    out("<p class=\"note\">" + xml_text(unknown) + "</p>\n");
+  }
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("<p class=\"left-out\">" + xml_text(left_out) + "</p>\n");
   }

@@ -88,22 +88,30 @@ std::vector<MarkedBatch> marked_batches(const Figures& figures) {
   return marked;
 }
 
-// Each group's middle row with figures (by digits and copies), in the
+// Each group's middle row with figures (by group, digits and copies), in the
 // fastest-first order: of an even count, the faster of the middle two.
-std::map<std::pair<int, int>, const MachineSummary*> middle_rows(const std::deque<MachineSummary>& machines) {
-  std::map<std::pair<int, int>, std::vector<const MachineSummary*>> groups;
+std::map<std::tuple<std::string, int, int>, const MachineSummary*> middle_rows(
+    const std::deque<MachineSummary>& machines) {
+  std::map<std::tuple<std::string, int, int>, std::vector<const MachineSummary*>> groups;
   for (const MachineSummary& m : machines) {
-    if (m.runs > 0) groups[{m.digits, m.copies}].push_back(&m);
+    if (m.runs > 0) groups[group_key(m)].push_back(&m);
   }
-  std::map<std::pair<int, int>, const MachineSummary*> middles;
+  std::map<std::tuple<std::string, int, int>, const MachineSummary*> middles;
   for (const auto& [group, rows] : groups) middles.emplace(group, rows[(rows.size() - 1) / 2]);
   return middles;
 }
 
 }  // namespace
 
-std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference) {
-  Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,     {},
+std::tuple<std::string, int, int> group_key(const MachineSummary& row) { return {row.group, row.digits, row.copies}; }
+
+bool several_groups(const Report& report) {
+  return std::any_of(report.machines.begin(), report.machines.end(),
+                     [&](const MachineSummary& m) { return m.group != report.machines.front().group; });
+}
+
+std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference, const GroupBy& group_by) {
+  Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,     {}, group_by,
                 {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
   const std::vector<std::shared_ptr<const MachineFacts>> facts = runs.facts();
   const bool all_runs = runs.all_runs();
@@ -156,6 +164,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     m.median_ci = median_interval(figures, m.precise ? Timing::kPrecise : Timing::kWholeSeconds);
     m.batches = std::move(by_batch);
     m.facts = std::move(row.figures.facts);
+    m.group = group_of(m.facts.get(), group_by);
     if (!history.empty()) {
       History made = make_history(std::move(history));
       if (!marked.empty()) made.disturbance = lasting_disturbance(std::move(marked));
@@ -167,7 +176,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
   // Unnamed, each group's reference is its middle row: the fastest, chosen
   // after the figures are seen, would make noise pick it and every other
   // row look slower.
-  const std::map<std::pair<int, int>, const MachineSummary*> middles = middle_rows(report.machines);
+  const std::map<std::tuple<std::string, int, int>, const MachineSummary*> middles = middle_rows(report.machines);
   const std::string wanted = reference ? runtime::displayable(*reference) : "";
   const auto named = std::find_if(report.machines.begin(), report.machines.end(), [&](const MachineSummary& m) {
     return m.runs > 0 && (!reference || m.machine == wanted);
@@ -176,7 +185,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     if (reference) return std::nullopt;
     return report;
   }
-  report.reference = reference ? named->machine : middles.at({named->digits, named->copies})->machine;
+  report.reference = reference ? named->machine : middles.at(group_key(*named))->machine;
   // The reference's row at each digit count and number of copies, since
   // only figures of the same kind compare, and each machine's at one copy
   // by digits.
@@ -187,12 +196,12 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     const MachineSummary* row;
     double centre;
   };
-  std::map<std::pair<int, int>, Base> bases;
+  std::map<std::tuple<std::string, int, int>, Base> bases;
   std::map<std::pair<std::string, int>, double> single;
   for (const MachineSummary& m : report.machines) {
     if (m.runs == 0) continue;
-    const bool base = reference ? m.machine == report.reference : middles.at({m.digits, m.copies}) == &m;
-    if (base) bases.try_emplace({m.digits, m.copies}, Base{&m, m.centre});
+    const bool base = reference ? m.machine == report.reference : middles.at(group_key(m)) == &m;
+    if (base) bases.try_emplace(group_key(m), Base{&m, m.centre});
     if (copies && m.copies == 1) single.try_emplace({m.machine, m.digits}, m.median);
   }
   // A group where the reference machine has no row has its middle row; so
@@ -209,7 +218,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
       const auto one = single.find({m.machine, m.digits});
       if (one != single.end()) m.scaling = finite_ratio(m.median, one->second * m.copies);
     }
-    const Base& base = bases.at({m.digits, m.copies});
+    const Base& base = bases.at(group_key(m));
     const MachineSummary& ref = *base.row;
     m.relative = m.relative_history = finite_ratio(m.centre, base.centre);
     m.reference_batches = ref.current_batches();
@@ -273,7 +282,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
 
 const std::string* reference_of(const Report& report, const MachineSummary& row) {
   if (!row.relative) return nullptr;
-  const auto group = report.group_references.find({row.digits, row.copies});
+  const auto group = report.group_references.find(group_key(row));
   return group == report.group_references.end() ? &report.reference : &group->second;
 }
 

@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "report/verdict/groups.hpp"
 #include "runlog/runs.hpp"
 #include "stats/decision.hpp"
 #include "stats/history.hpp"
@@ -49,8 +51,9 @@ constexpr Verdict kLastVerdict = Verdict::kPaired;
 // Laid out small: a report of a million machines holds a million of these.
 struct MachineSummary {
   std::string machine;
-  int digits;  // 0 when unknown
-  int copies;  // run at once; the figures are their throughputs
+  std::string group;  // by the report's --group-by: "" for none, kUnknownGroup
+  int digits;         // 0 when unknown
+  int copies;         // run at once; the figures are their throughputs
   // The runs counted; 0 when every run was disturbed and left out, and
   // then median, best, worst and spread are 0 and mean nothing.
   int runs;
@@ -104,13 +107,16 @@ struct Report {
   // The fastest median first, equal ones as the files had them. A deque
   // grows as the rows it is made from are given back.
   std::deque<MachineSummary> machines;
-  // The reference of each group of comparable rows (by digits and copies)
-  // where the reference machine has no row: the group's middle row.
-  std::map<std::pair<int, int>, std::string> group_references;
+  // What the rows are grouped by, and the reference of each group of
+  // comparable rows (by group, digits and copies) where the reference
+  // machine has no row: the group's middle row.
+  GroupBy group_by;
+  std::map<std::tuple<std::string, int, int>, std::string> group_references;
   std::int64_t long_lines = 0;         // of the skipped, those too long to read
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
   std::vector<PairedRows> paired;      // the --versus sessions
+  bool every_row = false;              // --machines: the text lists every row of a fleet too
 };
 
 // a / b for finite positive a and b, kept finite.
@@ -124,7 +130,16 @@ double finite_ratio(double a, double b);
 // over every look, a row at a time. A row whose runs were all left out is kept,
 // without figures, and is never a reference. nullopt when no row with
 // figures is that machine.
-std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference);
+// Rows are compared within their group by `group_by` as well.
+std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference,
+                                const GroupBy& group_by = GroupBy{"none"});
+
+// A row's group of comparable rows: its group, digits and copies.
+std::tuple<std::string, int, int> group_key(const MachineSummary& row);
+
+// Whether the rows are in more than one group (digits and copies aside):
+// a report of one group says none.
+bool several_groups(const Report& report);
 
 // The machine a row is compared with: its group's reference; nullptr for a
 // row without figures.

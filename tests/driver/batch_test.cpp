@@ -151,13 +151,12 @@ TEST(Batch, BatchesOneAfterAnother) {
                       "between batches: fewer than 2 batches with a clean run\n"))
       << r.out;
   o = RunOptions{};
-  o.arguments = {"--report", "--format", "csv", "--all-runs", "runs.jsonl"};
-  EXPECT_EQ(
-      run_program(dir, "", o).out,
-      "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-      "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
-      "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n"
-      "MYBOX,1000,6,3,300,300,300,0.0000,1.0000,300,300,,,reference,,6,1,,0,1.0000,,,,MYBOX,,,,,,,\n");
+  o.arguments = {"--report", "--format", "csv", "--all-runs", "--group-by", "none", "runs.jsonl"};
+  EXPECT_EQ(run_program(dir, "", o).out,
+            "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
+            "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,"
+            "group\nMYBOX,1000,6,3,300,300,300,0.0000,1.0000,300,300,,,reference,,6,1,,0,1.0000,,,,MYBOX,,,,,,,,\n");
 }
 
 // A process pinned to the run's processor takes half its time: the run is

@@ -268,14 +268,14 @@ TEST(Pibench, RunLogOutcomes) {
     EXPECT_EQ(refused.exit_status, 2);
     EXPECT_EQ(refused.err, "pibench: " + said + " (--all-runs keeps them) (see pibench --help)\n");
   }
-  // The report counts the correct run only, as a precise figure.
-  o.arguments = {"--report", "--format", "csv", "--all-runs", "runs.jsonl"};
-  EXPECT_EQ(
-      run_program(dir, "", o).out,
-      "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-      "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
-      "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n"
-      "MYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,1.0000,,,,MYBOX,,,,,,,\n");
+  // The report counts the correct run only, as a precise figure; a label
+  // the run lacks makes its group unknown.
+  o.arguments = {"--report", "--format", "csv", "--all-runs", "--group-by", "label:site", "runs.jsonl"};
+  EXPECT_EQ(run_program(dir, "", o).out,
+            "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
+            "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,"
+            "group\nMYBOX,1000,1,1,300,300,300,0.0000,1.0000,,,,,reference,,1,1,,0,1.0000,,,,MYBOX,,,,,,,,unknown\n");
 
   if (target().windows) return;  // no file-size limit
   // A log full at a plain run's line, or a batch's second: the unlogged record line is named.
@@ -329,16 +329,18 @@ TEST(Pibench, ReportInEveryFormat) {
       {{"--format", "csv", "--reference", "Pi <4>", "Tarnoval.Dat", "pi.dat"},
        "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
        "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,rule,"
-       "reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n\"VM, 2 "
+       "reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,group\n"
+       "\"VM, 2 "
        "cores\",,3,1,491520,491520,409600,0.1667,6.0000,,,,,too few batches: measure again later for a verdict,"
-       "1 vs 1 batch,0,1,,0,6.0000,,,,Pi <4>,,,,,,,\n",
-       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0,1.0000,,,,Pi <4>,,,,,,,\n"},
+       "1 vs 1 batch,0,1,,0,6.0000,,,,Pi <4>,,,,,,,,unknown\n",
+       "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0,1.0000,,,,Pi <4>,,,,,,,,unknown\n"},
       {{"--format", "json", "Tarnoval.Dat", "pi.dat"},
        "{\n  \"format\": \"pibench-report/1\",\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
        "}\n"},
       {{"--format", "openmetrics", "Tarnoval.Dat", "pi.dat"},
        "# TYPE pibench_level gauge\n# HELP pibench_level ",
-       "pibench_verdict{machine=\"Pi <4>\",digits=\"\",copies=\"1\",reference=\"VM, 2 cores\",verdict=\"paired\"} "
+       "pibench_verdict{machine=\"Pi <4>\",digits=\"\",copies=\"1\",group=\"unknown\",reference=\"VM, 2 "
+       "cores\",verdict=\"paired\"} "
        "0\n# EOF\n"},
       {{"--format", "svg", "Tarnoval.Dat", "pi.dat"}, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", "</svg>\n"},
       {{"empty.dat"}, "No record lines in empty.dat: nothing to compare (0 other lines skipped).\n", "\n"},

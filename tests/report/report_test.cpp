@@ -246,17 +246,17 @@ TEST(Report, HostileLinesThroughEveryFormat) {
         EXPECT_EQ(runtime::display_width(table[i].substr(0, table[i].find("  #"))), width) << table[i];
       }
     } else if (format == std::string_view("csv")) {
-      // Every column in every row, then the reference's and the 7 of a paired verdict.
+      // Every column in every row, then the reference's, the 7 of a paired verdict and the group's.
       for (const std::string& line : table)
         EXPECT_EQ(std::count(line.begin(), line.end(), ','),
-                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 8)
+                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 9)
             << line;
     } else if (format == std::string_view("json")) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
     } else if (format == std::string_view("openmetrics")) {
       // Every sample a name, its escaped labels and a number; # EOF last.
       static const std::regex kSample(
-          R"(pibench_[a-z_]+\{machine="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
+          R"(pibench_[a-z_]+\{(machine|group)="([^"\\\n]|\\.)*",digits="\d*",copies="\d+"(,[a-z]+="([^"\\\n]|\\.)*")*\} [-+.e\d]+)");
       for (const std::string& line : table)
         EXPECT_TRUE(line.starts_with("# ") || std::regex_match(line, kSample)) << line;
       EXPECT_EQ(table.back(), "# EOF");
@@ -438,7 +438,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
             std::string::npos);
   EXPECT_NE(report::render(*r, std::string_view("csv"))
                 .find("\nnoisy,,0,0,,,,,,,,,,all runs disturbed (--all-runs "
-                      "keeps them),,3,1,,3,,,,,,,,,,,,\n"),
+                      "keeps them),,3,1,,3,,,,,,,,,,,,,\n"),
             std::string::npos)
       << report::render(*r, std::string_view("csv"));
   const nlohmann::json json = nlohmann::json::parse(report::render(*r, std::string_view("json")));

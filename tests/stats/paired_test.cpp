@@ -50,7 +50,7 @@ TEST(Paired, SessionRowsGetTheirVerdictFromWholePairsOnly) {
   for (const auto& [format, says] :
        {std::pair{std::string_view("text"), "Paired: box [B] against box [A], 1000 digits: B/A 0.90"},
         std::pair{std::string_view("json"), R"("verdict":"slower")"},
-        std::pair{std::string_view("csv"), ",box [A],0.90"}, std::pair{std::string_view("csv"), ",6,s1\n"},
+        std::pair{std::string_view("csv"), ",box [A],0.90"}, std::pair{std::string_view("csv"), ",6,s1,\n"},
         std::pair{std::string_view("json"), R"("verdict": "paired: as its --versus session's paired verdict says")"},
         std::pair{std::string_view("text"), "  paired\n"},
         std::pair{std::string_view("markdown"),

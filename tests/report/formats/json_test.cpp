@@ -69,7 +69,7 @@ TEST(Json, EveryValueAsTheLibraryDumpsIt) {
     ++members;
   }
   EXPECT_EQ(members,
-            3000u * 24);  // with "history", "changes", "disturbance", "relative_history", "rule" and "reference"
+            3000u * 25);  // with "history", "changes", "disturbance", "relative_history", "rule", "reference", "group"
 }
 
 }  // namespace

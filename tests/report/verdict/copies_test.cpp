@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "report/registry.hpp"
@@ -46,16 +47,16 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   // none, the fastest row there, named in a last column; the scaling of
   // box's two copies over its one. Lines without a batch or a start are a
   // batch each.
-  EXPECT_EQ(
-      report::render(r, std::string_view("csv")),
-      "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
-      "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
-      "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session\n"
-      "big,64000,4,4,352.5,360,345,0.0426,1.0000,,,,,reference,,0,4,,0,1.0000,,,,big,,,,,,,\n"
-      "box,64000,4,4,189,192,186,0.0317,1.0000,,,,,reference,,0,2,0.9403,0,1.0000,,,,box,,,,,,,\n"
-      "box,64000,4,4,100.5,102,98,0.0398,1.0000,,,,,reference,,0,1,,0,1.0000,,,,box,,,,,,,\n"
-      "slow,64000,4,4,50.25,51,49,0.0398,0.5000,,,0.3885,0.6435,slower,4 vs 4 batches,0,1,,0,0.5000,,,"
-      "anytime-95,box,,,,,,,\n");
+  EXPECT_EQ(report::render(r, std::string_view("csv")),
+            "machine,digits,runs,batches,median,best,worst,spread,relative,median_low,median_high,relative_low,"
+            "relative_high,verdict,basis,disturbed,copies,scaling,left_out,relative_history,changes,newest_change,"
+            "rule,reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,"
+            "group\n"
+            "big,64000,4,4,352.5,360,345,0.0426,1.0000,,,,,reference,,0,4,,0,1.0000,,,,big,,,,,,,,\n"
+            "box,64000,4,4,189,192,186,0.0317,1.0000,,,,,reference,,0,2,0.9403,0,1.0000,,,,box,,,,,,,,\n"
+            "box,64000,4,4,100.5,102,98,0.0398,1.0000,,,,,reference,,0,1,,0,1.0000,,,,box,,,,,,,,\n"
+            "slow,64000,4,4,50.25,51,49,0.0398,0.5000,,,0.3885,0.6435,slower,4 vs 4 batches,0,1,,0,0.5000,,,"
+            "anytime-95,box,,,,,,,,\n");
   const Json json = Json::parse(report::render(r, std::string_view("json")));
   EXPECT_TRUE(json["machines"][0]["scaling"].is_null());
   EXPECT_EQ(json["machines"][1]["scaling"], 0.9403);
@@ -77,8 +78,8 @@ TEST(ReportCopies, RowsByCopiesWithTheirScaling) {
   const report::Report fastest = summary_of(lines, std::nullopt);
   EXPECT_EQ(fastest.reference, "big");
   EXPECT_EQ(fastest.machines[1].verdict, report::Verdict::kReference);
-  EXPECT_EQ(fastest.group_references,
-            (std::map<std::pair<int, int>, std::string>{{{64000, 1}, "box"}, {{64000, 2}, "box"}}));
+  EXPECT_EQ(fastest.group_references, (std::map<std::tuple<std::string, int, int>, std::string>{
+                                          {{"", 64000, 1}, "box"}, {{"", 64000, 2}, "box"}}));
   EXPECT_EQ(fastest.machines[3].verdict, report::Verdict::kSlower);
   // One reference for every row: each row names it all the same.
   std::vector<std::string> one_group(lines.begin(), lines.begin() + 4);

@@ -1,0 +1,22 @@
+#pragma once
+// The fleet's summary in sentences every format takes: a line a group, then
+// the machines off their group.
+#include <string>
+#include <vector>
+
+#include "report/verdict/fleet.hpp"
+
+namespace report {
+
+// The text report of rows in several groups, more rows than this, shows the
+// fleet's lines alone unless --machines; and lists so many machines off
+// their group, the JSON every one.
+constexpr std::size_t kFleetTableRows = 40;
+constexpr std::size_t kListedOffGroup = 12;
+
+// The groups and the machines off them where the rows are in several
+// groups, then the changes shared by many machines of a group (events.hpp);
+// empty where there are neither, and such a report reads as before.
+std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet);
+
+}  // namespace report

@@ -1,0 +1,93 @@
+#include "report/verdict/fleet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "stats/sequential.hpp"
+
+namespace report {
+
+namespace {
+
+// The logs of a row's current level's batch medians, in time order.
+std::vector<double> level_logs(const MachineSummary& m) {
+  std::vector<double> logs;
+  for (const std::vector<double>& batch : m.current_level()) logs.push_back(std::log(median_of(batch)));
+  return logs;
+}
+
+double variance_of(const std::vector<double>& v) {
+  double mean = 0, s = 0;
+  for (const double x : v) mean += x / static_cast<double>(v.size());
+  for (const double x : v) s += (x - mean) * (x - mean);
+  return s / static_cast<double>(v.size() - 1);
+}
+
+// Between its machines' current log levels (since each one's last change,
+// so that a step is not taken for noise), the deviation beyond what each
+// level's own noise (the variance of its batches' log medians over their
+// count) would give.
+std::optional<double> spread_of(const std::vector<const MachineSummary*>& rows) {
+  std::vector<double> levels;
+  double within = 0;
+  for (const MachineSummary* m : rows) {
+    const std::vector<double> logs = level_logs(*m);
+    if (logs.size() < 2) continue;
+    double level = 0;
+    for (const double l : logs) level += l / static_cast<double>(logs.size());
+    levels.push_back(level);
+    within += variance_of(logs) / static_cast<double>(logs.size());
+  }
+  if (levels.size() < static_cast<std::size_t>(kLeastGroupForOff)) return std::nullopt;
+  within /= static_cast<double>(levels.size());
+  return std::sqrt(std::max(0.0, variance_of(levels) - within));
+}
+
+}  // namespace
+
+Fleet fleet_of(const Report& r) {
+  Fleet fleet;
+  std::map<std::tuple<std::string, int, int>, std::vector<const MachineSummary*>> rows;
+  std::vector<std::tuple<std::string, int, int>> order;
+  for (const MachineSummary& m : r.machines) {
+    if (m.runs == 0) continue;
+    auto& group = rows[group_key(m)];
+    if (group.empty()) order.push_back(group_key(m));
+    group.push_back(&m);
+  }
+  // The pairs compared: every row of a large enough group but its middle,
+  // precise and of enough batches a side.
+  std::vector<std::pair<const MachineSummary*, const MachineSummary*>> pairs;
+  for (const auto& key : order) {
+    const std::vector<const MachineSummary*>& group = rows.at(key);
+    const MachineSummary* middle = group[(group.size() - 1) / 2];
+    std::vector<double> centres;
+    for (const MachineSummary* m : group) centres.push_back(m->centre);
+    std::sort(centres.begin(), centres.end());
+    fleet.groups.push_back(GroupLevel{std::get<0>(key), std::get<1>(key), std::get<2>(key),
+                                      static_cast<int>(group.size()), median_of_sorted(centres),
+                                      median_interval(centres), spread_of(group), middle});
+    if (group.size() < static_cast<std::size_t>(kLeastGroupForOff)) continue;
+    const auto enough = [](const MachineSummary* m) {
+      return m->precise && m->current_batches() >= kLeastAnytimeValues;
+    };
+    if (!enough(middle)) continue;
+    for (const MachineSummary* m : group) {
+      if (m != middle && enough(m)) pairs.emplace_back(m, middle);
+    }
+  }
+  fleet.compared = static_cast<int>(pairs.size());
+  if (pairs.empty()) return fleet;
+  fleet.alpha = kAnytimeAlpha / fleet.compared;
+  for (const auto& [m, middle] : pairs) {
+    const std::optional<AnytimeMean> d =
+        anytime_difference(level_logs(*m), level_logs(*middle), Dependence::kDrifting, fleet.alpha);
+    if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) continue;
+    fleet.off.push_back(OffGroup{m, std::exp(d->mean), {std::exp(d->interval.low), std::exp(d->interval.high)}});
+  }
+  return fleet;
+}
+
+}  // namespace report

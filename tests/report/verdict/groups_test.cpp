@@ -1,0 +1,150 @@
+// Rows grouped by a fact, a label or nothing: each compared within its group.
+#include "report/verdict/groups.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "report/registry.hpp"
+#include "report/verdict/fleet.hpp"
+#include "report/verdict/summary.hpp"
+#include "runlog/read.hpp"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string log_line(const std::string& machine, const std::string& cpu, const std::string& site, double figure) {
+  static int batch = 0;
+  Json line{{"pibench", "1.1.0"},
+            {"identifier", machine},
+            {"digits", 64000},
+            {"result", "correct"},
+            {"precise_figure", figure},
+            {"batch", std::to_string(++batch)},
+            {"system", {{"cpu", cpu}, {"logical_cpus", 4}, {"kernel", "6.1.0"}}}};
+  if (!site.empty()) line["labels"] = {{"site", site}};
+  return line.dump();
+}
+
+TEST(ReportGroups, EachRowInItsGroupComparedWithItsMiddle) {
+  // Three slow machines of one processor, three twice as fast of another;
+  // one fast machine has no label.
+  std::vector<std::string> lines;
+  for (int b = 0; b < 4; ++b) {
+    for (const char* m : {"s1", "s2", "s3"}) lines.push_back(log_line(m, "Slow", "lab", 100 + b % 2 + m[1] - '0'));
+    for (const char* m : {"f1", "f2", "f3"})
+      lines.push_back(log_line(m, "Fast", m[1] == '3' ? "" : "lab", 200 + b % 2 + m[1] - '0'));
+  }
+  const struct Case {
+    const char* by;
+    std::vector<std::string> groups;  // of s1, f1, f3
+    double slow_relative;             // s1's level over its reference's
+  } cases[] = {
+      {"cpu", {"Slow x4", "Fast x4", "Fast x4"}, 1.0},
+      {"kernel", {"6.1.0", "6.1.0", "6.1.0"}, 0.5},
+      {"label:site", {"lab", "lab", report::kUnknownGroup}, 1.0},  // lab's middle is slow
+      {"none", {"", "", ""}, 0.5},
+  };
+  for (const Case& c : cases) {
+    report::Runs runs;
+    for (const std::string& line : lines) runs.add(*report::log_run(line));
+    const report::Report r = report::summarise(std::move(runs), std::nullopt, *report::group_by_named(c.by)).value();
+    std::vector<std::string> groups;
+    for (const char* name : {"s1", "f1", "f3"}) {
+      const auto row = std::find_if(r.machines.begin(), r.machines.end(),
+                                    [&](const report::MachineSummary& m) { return m.machine == name; });
+      groups.push_back(row->group);
+      // Its reference is a row of its own group.
+      const std::string* reference = report::reference_of(r, *row);
+      ASSERT_NE(reference, nullptr) << c.by;
+      EXPECT_EQ(std::find_if(r.machines.begin(), r.machines.end(),
+                             [&](const report::MachineSummary& m) { return m.machine == *reference; })
+                    ->group,
+                row->group)
+          << c.by;
+      if (name == std::string("s1")) EXPECT_NEAR(*row->relative, c.slow_relative, 0.05) << c.by;
+    }
+    EXPECT_EQ(groups, c.groups) << c.by;
+  }
+  // A record file's rows have no facts: unknown, one group as before.
+  EXPECT_EQ(report::group_of(nullptr, report::GroupBy{}), report::kUnknownGroup);
+  EXPECT_FALSE(report::group_by_named("label:"));
+  EXPECT_FALSE(report::group_by_named("disk"));
+}
+
+}  // namespace
+
+namespace {
+
+// A fleet of `machines` like machines of `batches` batches each, every
+// batch's figure 1 % noisy; the first machine `off` of the others.
+report::Report fleet(int machines, int batches, double off, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < batches; ++b) {
+    for (int m = 0; m < machines; ++m) {
+      const double figure = 1000 * (m == 0 ? off : 1.0) * std::exp(noise(random));
+      runs.add(*report::log_run(log_line("m" + std::to_string(m), "Like", "", figure)));
+    }
+  }
+  return report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+}
+
+TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
+  const struct Case {
+    int machines, batches;
+    double off;
+    std::size_t named;
+  } cases[] = {{200, 8, 1.0, 0}, {20, 20, 0.92, 1}, {20, 20, 1.0, 0}, {2, 20, 0.5, 0}};
+  for (const Case& c : cases) {
+    for (const unsigned seed : {1u, 2u}) {
+      const report::Report r = fleet(c.machines, c.batches, c.off, seed);
+      const report::Fleet f = report::fleet_of(r);
+      ASSERT_EQ(f.off.size(), c.named) << c.machines << " " << c.off;
+      // All but the middle, or a few whose current level is too short after a change found by chance.
+      if (c.machines < report::kLeastGroupForOff)
+        EXPECT_EQ(f.compared, 0);
+      else
+        EXPECT_GE(f.compared, (c.machines - 1) * 9 / 10);
+      if (c.named == 0) continue;
+      EXPECT_EQ(f.off[0].row->machine, "m0");
+      EXPECT_NEAR(f.off[0].ratio, 0.92, 0.01);
+      EXPECT_LT(f.off[0].interval.high, 1);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two processor types of 25 machines, one 8 % off its type: the text
+// keeps to the fleet's lines, naming it, and --machines adds the table.
+TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
+  std::mt19937 random(3);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < 20; ++b) {
+    for (int m = 0; m < 50; ++m) {
+      const double figure = (m < 25 ? 1000 : 2000) * (m == 0 ? 0.92 : 1.0) * std::exp(noise(random));
+      runs.add(*report::log_run(log_line("m" + std::to_string(m), m < 25 ? "Slow" : "Fast", "", figure)));
+    }
+  }
+  report::Report r = report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+  const std::string text = report::render(r, std::string_view("text"));
+  EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 40) << text;
+  EXPECT_NE(text.find("\n  m0 (cpu Slow x4): 0.9"), std::string::npos) << text;
+  EXPECT_NE(text.find("50 rows: --machines lists each."), std::string::npos) << text;
+  r.every_row = true;
+  EXPECT_NE(report::render(r, std::string_view("text")).find("\nmachine "), std::string::npos);
+}
+
+}  // namespace
