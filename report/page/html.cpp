@@ -125,8 +125,8 @@ void write_html(const Report& r, const Sink& out) {
   }
   for (const std::string& name : names) {
     if (groups) {
-      const auto rows = std::count_if(r.machines.begin(), r.machines.end(),
-                                      [&](const MachineSummary& m) { return m.group == name; });
+      const auto rows =
+          std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) { return m.group == name; });
       out("<details class=\"group\"><summary>" + xml_text(group_name(r, name)) + ": " + std::to_string(rows) +
           (rows == 1 ? " row" : " rows") + "</summary>\n");
     }
