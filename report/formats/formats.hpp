@@ -17,7 +17,7 @@ constexpr int kTextColumns = 100;  // the text table's width off a terminal
 
 // The JSON report's format and version: a key is never dropped nor changes
 // meaning within a version, and the CSV keeps its columns.
-constexpr std::string_view kJsonFormat = "pibench-report/1";
+constexpr std::string_view kJsonFormat = "pibench-report/2";
 
 // The text table in at most `columns` columns, as far as the columns read
 // first and names cut to 12 columns allow.

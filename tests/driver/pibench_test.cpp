@@ -335,7 +335,7 @@ TEST(Pibench, ReportInEveryFormat) {
        "1 vs 1 batch,0,1,,0,6.0000,,,,Pi <4>,,,,,,,,unknown\n",
        "Pi <4>,,1,1,81920,81920,81920,0.0000,1.0000,,,,,reference,,0,1,,0,1.0000,,,,Pi <4>,,,,,,,,unknown\n"},
       {{"--format", "json", "Tarnoval.Dat", "pi.dat"},
-       "{\n  \"format\": \"pibench-report/1\",\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
+       "{\n  \"format\": \"pibench-report/2\",\n  \"reference\": \"VM, 2 cores\",\n  \"skipped_lines\": 2,",
        "}\n"},
       {{"--format", "openmetrics", "Tarnoval.Dat", "pi.dat"},
        "# TYPE pibench_level gauge\n# HELP pibench_level ",
