@@ -182,7 +182,8 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Unti
     }
     runtime::console_write(summary(batch, copies > 1 ? "throughputs" : "precise figures"));
     if (until) {
-      runtime::console_write(until->look(last));
+      const auto counts = [&](const Counted& c) { return !(options.all_runs ? c.all : c.clean).empty(); };
+      runtime::console_write(until->look(last, static_cast<int>(std::count_if(counted.begin(), counted.end(), counts))));
       if (until->decided()) break;
     }
   }

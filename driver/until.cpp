@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <set>
 #include <utility>
@@ -48,14 +49,19 @@ std::optional<report::Runs> runs_of(const std::string& name, bool all_runs) {
   return runs;
 }
 
-// The batches of a row with figures, as its history takes them.
-std::vector<report::HistoryBatch> batches_of(const report::Row& row) {
+// The batches of a row with figures, as its history takes them; the last
+// `own` (this run's, the newest whatever the clock says) after all others.
+std::vector<report::HistoryBatch> batches_of(const report::Row& row, std::size_t own = 0) {
   std::vector<report::HistoryBatch> batches;
   for (const report::Batch& batch : row.figures.batches) {
     if (batch.figures.empty()) continue;
     batches.push_back({std::isnan(batch.start) ? std::nullopt : std::optional<double>(batch.start),
                        static_cast<int>(batch.figures.size()), report::median_of(batch.figures), nullptr,
                        batches.size()});
+  }
+  own = std::min(own, batches.size());
+  for (auto b = batches.end() - static_cast<std::ptrdiff_t>(own); b != batches.end(); ++b) {
+    b->start = std::numeric_limits<double>::infinity();
   }
   return batches;
 }
@@ -125,13 +131,13 @@ std::string Until::goal() const {
   return "until it is decided against '" + against_ + "': faster, slower or the same within +/-" + percent_ + " %";
 }
 
-std::string Until::look(const MeasuredRun& run) {
+std::string Until::look(const MeasuredRun& run, int own) {
   mine_.clear();
   if (const std::optional<report::Runs> runs = runs_of(log_, all_runs_)) {
     const report::RowKey key{runtime::displayable(logged_machine(run)), digits_, copies_};
     const auto row =
         std::find_if(runs->rows().begin(), runs->rows().end(), [&](const report::Row& r) { return r.key == key; });
-    if (row != runs->rows().end()) mine_ = current_level(batches_of(*row));
+    if (row != runs->rows().end()) mine_ = current_level(batches_of(*row, static_cast<std::size_t>(own)));
   }
   estimate_ = against_.empty() ? report::anytime_mean(mine_, Dependence::kDrifting)
                                : report::anytime_difference(mine_, theirs_, Dependence::kDrifting);

@@ -34,8 +34,9 @@ class Until {
   std::string goal() const;
 
   // After a batch whose last run is `run`, the log read again: the line
-  // of what is known so far; decided() tells whether to stop.
-  std::string look(const MeasuredRun& run);
+  // of what is known so far; decided() tells whether to stop. `own`: the
+  // batches of this run that count (with a run that counts), the newest.
+  std::string look(const MeasuredRun& run, int own);
   bool decided() const { return decided_; }
 
   // Why it stopped, after `batches` batches of this run.

@@ -173,7 +173,9 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::int64_t skipped = runs.skipped_lines;
   const bool log_lines = runs.log_lines;
   const std::int64_t long_lines = runs.long_lines;
-  const std::optional<Report> report = summarise(std::move(runs), a.reference);
+  const std::int64_t misdated = runs.misdated_lines;
+  std::optional<Report> report = summarise(std::move(runs), a.reference);
+  if (report) report->misdated_lines = misdated;
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
   if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {
@@ -196,7 +198,7 @@ void run_report(const std::vector<std::string>& arguments) {
       alert = alert || found.disturbance || !found.changes.empty();
       if (found.undated) {
         runtime::error_write("pibench: " + m.machine +
-                             " has a change that no batch's start dates (record lines tell none): taken as new\n");
+                             " has a change that no batch's start dates (record lines tell none; a start that contradicts its log's order is not used): taken as new\n");
       }
     }
     if (alert) runtime::exit_with_status(3);

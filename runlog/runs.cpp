@@ -5,11 +5,34 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/clock.hpp"
 #include "runtime/text.hpp"
 
 namespace report {
 
+double Runs::clock_now() { return static_cast<double>(runtime::read_clocks().calendar); }
+
+bool Runs::misdated(const Run& run) {
+  const double start = *run.start;
+  if (start > now_ + kClockSlack) return true;
+  const auto [latest, fresh] = latest_start_.try_emplace(run.source, start);
+  if (!fresh && start < latest->second - kClockSlack) return true;
+  latest->second = std::max(latest->second, start);
+  return false;
+}
+
 void Runs::add(const Run& run) {
+  if (run.start && misdated(run)) {
+    ++misdated_lines;
+    Run undated = run;
+    undated.start.reset();
+    add_in_order(undated);
+    return;
+  }
+  add_in_order(run);
+}
+
+void Runs::add_in_order(const Run& run) {
   RowKey key{runtime::displayable(run.machine), run.digits, run.copies};
   const std::size_t hash = RowKeyHash()(key);
   auto entry = index_.find(Probe{key, hash, rows_});
@@ -159,6 +182,7 @@ Runs::Rows Runs::take_rows() && {
   batch_index_ = decltype(batch_index_)();
   named_batches_ = decltype(named_batches_)();
   places_ = decltype(places_)();
+  latest_start_ = decltype(latest_start_)();
   stamps_ = decltype(stamps_)();
   batch_names_ = decltype(batch_names_)();
   facts_index_ = decltype(facts_index_)();

@@ -108,6 +108,7 @@ struct Report {
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
   std::vector<PairedRows> paired;      // the --versus sessions
+  std::int64_t misdated_lines = 0;     // logged runs whose start was not used: see Runs::misdated_lines
 };
 
 // a / b for finite positive a and b, kept finite.

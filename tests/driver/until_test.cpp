@@ -129,4 +129,18 @@ TEST(Until, StopsDecidedOrAtTheCap) {
   }
 }
 
+// A clock set back: the log's batches, dated after it, do not make this
+// run's the oldest, and the old level is not taken as this run's.
+TEST(Until, ThisRunsBatchesAreTheNewestWhateverTheClock) {
+  NEEDS_FAKE_CLOCK();
+  const ScratchDir dir;
+  dir.write("Tarnoval.Dat", "MYBOX\n");
+  dir.write("runs.jsonl", crafted_log("MYBOX", 20, 1e9, 0.002));
+  RunOptions o = clock_from("2020-01-01 12:00:00");
+  o.arguments = {"--digits", "1000", "--log", "runs.jsonl", "--until", "3", "--all-runs", "--batches", "3"};
+  const Outcome r = run_program(dir, "", o);
+  EXPECT_EQ(r.out.find("as asked"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stopped at the cap of 3 batches"), std::string::npos) << r.out;
+}
+
 }  // namespace
