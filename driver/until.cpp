@@ -94,7 +94,8 @@ Until::Until(const BenchmarkOptions& options)
       all_runs_(options.all_runs),
       percent_value_(*options.until),
       limit_(std::log1p(*options.until / 100)),
-      percent_(fixed("%g", *options.until)) {
+      percent_(fixed("%g", *options.until)),
+      cap_(options.batches.value_or(kUntilBatches)) {
   if (!options.against) return;
   const std::string& file = *options.against;
   const std::optional<report::Runs> runs = runs_of(file, all_runs_);
@@ -131,8 +132,16 @@ std::string Until::goal() const {
   return "until it is decided against '" + against_ + "': faster, slower or the same within +/-" + percent_ + " %";
 }
 
-std::string Until::look(const MeasuredRun& run, int own) {
+std::string Until::look(const MeasuredRun& run, int own, int done) {
   mine_.clear();
+  done_ = done;
+  own_ = own;
+  if (!all_runs_ && own == 0 && done >= kUntilNoCleanBatches) {
+    no_clean_ = true;
+    return "so far: no clean run in " + batches_text(done) + "\n";
+  }
+  const std::string dropped =
+      all_runs_ || own == done ? "" : "; " + std::to_string(done - own) + " of " + batches_text(done) + " had no clean run";
   if (const std::optional<report::Runs> runs = runs_of(log_, all_runs_)) {
     const report::RowKey key{runtime::displayable(logged_machine(run)), digits_, copies_};
     const auto row =
@@ -144,21 +153,23 @@ std::string Until::look(const MeasuredRun& run, int own) {
   if (!estimate_) {
     return "so far: " + batches_text(static_cast<int>(mine_.size())) +
            " of this level in the log, too few (or too even) for an interval" +
-           (all_runs_ || !mine_.empty() ? "" : "; disturbed runs are left out (--all-runs counts them)") + "\n";
+           (all_runs_ || !mine_.empty() ? "" : "; disturbed runs are left out (--all-runs counts them)") + dropped +
+           "\n";
   }
   const AnytimeMean& e = *estimate_;
   decided_ = against_.empty() ? known_within(e, percent_value_)
                               : e.interval.low > 0 || e.interval.high < 0 ||
                                     (e.interval.low >= -limit_ && e.interval.high <= limit_);
-  return "so far: " + (against_.empty() ? level_words() : ratio_words()) + (decided_ ? "" : "; " + more_words()) + "\n";
+  return "so far: " + (against_.empty() ? level_words() : ratio_words()) + (decided_ ? "" : "; " + more_words()) +
+         dropped + "\n";
 }
 
 // "level 412.3 (403.9 to 420.9, +/-2.1 %) over 6 batches since its last change".
 std::string Until::level_words() const {
   const AnytimeMean& e = *estimate_;
   return "level " + report::figure_text(std::exp(e.mean)) + " (" + report::figure_text(std::exp(e.interval.low)) +
-         " to " + report::figure_text(std::exp(e.interval.high)) + ", +/-" +
-         fixed("%.1f", std::expm1(half_width(e)) * 100) + " %) over " + batches_text(e.count) +
+         " to " + report::figure_text(std::exp(e.interval.high)) + ", " + within_words() + ") over " +
+         batches_text(e.count) +
          " since its last change";
 }
 
@@ -168,6 +179,12 @@ std::string Until::ratio_words() const {
   return "ratio " + fixed("%.4g", std::exp(e.mean)) + " to '" + against_ + "' (" + percent_of(e.interval.low) + " to " +
          percent_of(e.interval.high) + ") over " + batches_text(static_cast<int>(mine_.size())) +
          " since its last change";
+}
+
+// "+/-2.1 %", or wider than the level itself: "not yet bounded".
+std::string Until::within_words() const {
+  const double percent = std::expm1(half_width(*estimate_)) * 100;
+  return percent < 100 ? "+/-" + fixed("%.1f", percent) + " %" : "not yet bounded";
 }
 
 // The batches that would, at the deviation seen so far, bring the interval
@@ -184,22 +201,33 @@ std::string Until::more_words() const {
     wanted = std::sqrt(decides * decides - theirs * theirs);
     const std::optional<AnytimeMean> mine = report::anytime_mean(mine_, Dependence::kDrifting);
     if (!mine) return "more batches needed";
-    const int more = report::values_to_reach(*mine, wanted) - mine->count;
-    return "about " + more_batches(more) + " to decide";
+    return more_within_cap(report::values_to_reach(*mine, wanted) - mine->count, "to decide");
   }
-  const int more = report::values_to_reach(e, wanted) - e.count;
-  return "about " + more_batches(more) + " to +/-" + percent_ + " %";
+  return more_within_cap(report::values_to_reach(e, wanted) - e.count, "to +/-" + percent_ + " %");
+}
+
+// "about 4 more batches to decide", as many more of this run's as would
+// count at the share that counted so far; more than the cap leaves, said.
+std::string Until::more_within_cap(int more, const std::string& goal) const {
+  const int left = cap_ - done_;
+  const long long runs = own_ > 0 ? (static_cast<long long>(std::max(more, 1)) * done_ + own_ - 1) / own_ : more;
+  if (runs > left) return "more batches " + goal + " than the cap of " + batches_text(cap_) + " allows";
+  return "about " + more_batches(static_cast<int>(runs)) + " " + goal;
 }
 
 std::string Until::end_line(int batches) const {
   const std::string after = " after " + batches_text(batches) + " of this run";
+  if (no_clean_) {
+    return "stopped: every run of the first " + batches_text(batches) +
+           " was disturbed (the processor shared or held); --all-runs counts disturbed runs\n";
+  }
   if (!decided_) {
     std::string reached = "no interval yet";
     if (estimate_) {
       const AnytimeMean& e = *estimate_;
       reached = against_.empty()
-                    ? "its level is known within +/-" + fixed("%.1f", std::expm1(half_width(e)) * 100) +
-                          " %, not the +/-" + percent_ + " % asked"
+                    ? std::string("its level is ") + (within_words().starts_with("+") ? "known within " : "") + within_words() +
+                          ", not the +/-" + percent_ + " % asked"
                     : "undecided against '" + against_ + "', the ratio " + percent_of(e.interval.low) + " to " +
                           percent_of(e.interval.high) + ", neither a difference nor within +/-" + percent_ + " %";
     }

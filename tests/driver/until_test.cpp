@@ -143,4 +143,28 @@ TEST(Until, ThisRunsBatchesAreTheNewestWhateverTheClock) {
   EXPECT_NE(r.out.find("stopped at the cap of 3 batches"), std::string::npos) << r.out;
 }
 
+// On the fake clock every run is disturbed: the words say what counted and
+// what the cap allows, and with no clean run it stops early.
+TEST(Until, SaysWhatCountedOnAHostWhoseRunsAreDisturbed) {
+  NEEDS_FAKE_CLOCK();
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+      {{"--until", "3"},
+       {"; 2 of 2 batches had no clean run\n",
+        "stopped: every run of the first 3 batches was disturbed (the processor shared or held); --all-runs"}},
+      {{"--until", "0.1", "--all-runs", "--batches", "3"},
+       {"than the cap of 3 batches allows\n", "batches: medians of all their runs ", "not yet bounded"}},
+  };
+  for (const auto& [arguments, words] : cases) {
+    const ScratchDir dir;
+    dir.write("Tarnoval.Dat", "MYBOX\n");
+    dir.write("runs.jsonl", crafted_log("MYBOX", 3, 1e9, 0.3));
+    RunOptions o = clock_from("2026-12-08 12:00:00");
+    o.arguments = {"--digits", "1000", "--log", "runs.jsonl"};
+    o.arguments.insert(o.arguments.end(), arguments.begin(), arguments.end());
+    const Outcome r = run_program(dir, "", o);
+    for (const std::string& w : words) EXPECT_NE(r.out.find(w), std::string::npos) << w << "\n" << r.out;
+    EXPECT_EQ(log_lines(dir.read("runs.jsonl")).size(), 6U) << r.out;
+  }
+}
+
 }  // namespace
