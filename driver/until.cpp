@@ -98,6 +98,9 @@ Until::Until(const BenchmarkOptions& options)
       cap_(options.batches.value_or(kUntilBatches)) {
   if (!options.against) return;
   const std::string& file = *options.against;
+  if (runtime::same_file(file.c_str(), log_.c_str())) {
+    against_error("--against '" + file + "' is the run log: its batches would be compared with themselves");
+  }
   const std::optional<report::Runs> runs = runs_of(file, all_runs_);
   if (!runs) against_error("cannot read '" + file + "' (--against)");
   const std::string at =
@@ -112,6 +115,10 @@ Until::Until(const BenchmarkOptions& options)
   }
   std::string list;
   for (const std::string& name : names) list += (list.empty() ? "'" : ", '") + name + "'";
+  if (names.empty() && !runs->log_lines && !runs->rows().empty()) {
+    // A record line tells neither its digits nor a figure finer than a second.
+    against_error("'" + file + "' is a record file, whose lines tell no digit count: --against takes a run log");
+  }
   if (names.empty()) against_error("'" + file + "' holds no runs at " + at + " to compare with");
   if (picked == nullptr) {
     against_error("no machine named '" + wanted + "' at " + at + " in '" + file + "'; the machines are " + list);

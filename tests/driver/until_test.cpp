@@ -34,6 +34,8 @@ std::string crafted_log(const std::string& machine, int batches, double level, d
 TEST(Until, ArgumentErrors) {
   const ScratchDir dir;
   dir.write("two.jsonl", crafted_log("A", 3, 300, 0.01) + crafted_log("B", 3, 300, 0.01));
+  dir.write("record.dat", "A" + std::string(53, ' ') + "409600.0\n");
+  std::filesystem::create_symlink("runs.jsonl", dir / "link");
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -69,6 +71,9 @@ TEST(Until, ArgumentErrors) {
        "no machine named 'C' at 1000 digits in 'two.jsonl'; the machines are 'A', 'B'"},
       {{"--against", "two.jsonl", "--digits", "2000"}, "'two.jsonl' holds no runs at 2000 digits to compare with"},
       {{"--against", "none.jsonl", "--digits", "1000"}, "cannot read 'none.jsonl' (--against)"},
+      {{"--against", "link", "--digits", "1000"}, "--against 'link' is the run log: its batches would be compared with themselves"},
+      {{"--against", "record.dat", "--digits", "1000"},
+       "'record.dat' is a record file, whose lines tell no digit count: --against takes a run log"},
   };
   for (const Case& c : against) {
     RunOptions o;
