@@ -45,7 +45,8 @@ std::string percent_of(double log_ratio) { return fixed("%+.1f %%", std::expm1(l
 std::optional<report::Runs> runs_of(const std::string& name, bool all_runs) {
   std::optional<report::Runs> runs(std::in_place, all_runs);
   runtime::FileUnit file;
-  if (!file.open_stream_for_reading(name.c_str()) || !report::read_runs(file, *runs)) return std::nullopt;
+  if (!file.open_stream_for_reading(name.c_str())) return std::nullopt;
+  if (!report::read_runs(file, *runs) && !runs->endless) return std::nullopt;
   return runs;
 }
 
@@ -103,6 +104,7 @@ Until::Until(const BenchmarkOptions& options)
   }
   const std::optional<report::Runs> runs = runs_of(file, all_runs_);
   if (!runs) against_error("cannot read '" + file + "' (--against)");
+  if (runs->endless) against_error("cannot read '" + file + "' (--against): " + report::kEndlessWords);
   const std::string at =
       std::to_string(digits_) + " digits" + (copies_ > 1 ? " and " + std::to_string(copies_) + " copies" : "");
   std::set<std::string> names;

@@ -144,6 +144,7 @@ class Runs {
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of the repeated, those whose figure differs from the first read
   bool log_lines = false;              // any line was a run log's
+  bool endless = false;                // a file was read no further: see kMaxUnread
   // Logged runs whose start contradicts the order their file was written
   // in: before an earlier line's of that file by more than a day, or more
   // than a day after now. Their start is not used: each keeps its place as

@@ -400,6 +400,7 @@ TEST(Pibench, CommandLine) {
     std::vector<std::string> arguments;
     std::string error;
   };
+  const std::string kEndless = "256 MiB without a line that is a run: not a run log or record file";
   const Case cases[] = {
       {{"--verbose", "--version"}, "unknown option '--verbose'"},
       {{"64000"}, "unexpected argument '64000'"},
@@ -408,6 +409,8 @@ TEST(Pibench, CommandLine) {
       {{"--report", "--format"}, "--format needs a value"},
       {{"--report", "--format", "xml"}, "unknown format 'xml': text, markdown, csv, json, svg, html or openmetrics"},
       {{"--report", "missing.dat"}, "cannot read 'missing.dat'"},
+      {{"--report", "/dev/zero"}, "cannot read '/dev/zero': " + kEndless},
+      {{"--report", "/dev/urandom"}, "cannot read '/dev/urandom': " + kEndless},
       {{"--report", "--format", "json", "--format", "csv"}, "--format is given twice"},
       {{"--report", "--all-runs", "--wide", "--all-runs"}, "--all-runs is given twice"},
       {{"--report", "x.dat", "--report"}, "--report is given twice"},

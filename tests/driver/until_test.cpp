@@ -71,6 +71,8 @@ TEST(Until, ArgumentErrors) {
        "no machine named 'C' at 1000 digits in 'two.jsonl'; the machines are 'A', 'B'"},
       {{"--against", "two.jsonl", "--digits", "2000"}, "'two.jsonl' holds no runs at 2000 digits to compare with"},
       {{"--against", "none.jsonl", "--digits", "1000"}, "cannot read 'none.jsonl' (--against)"},
+      {{"--against", "/dev/zero", "--digits", "1000"},
+       "cannot read '/dev/zero' (--against): 256 MiB without a line that is a run: not a run log or record file"},
       {{"--against", "link", "--digits", "1000"}, "--against 'link' is the run log: its batches would be compared with themselves"},
       {{"--against", "record.dat", "--digits", "1000"},
        "'record.dat' is a record file, whose lines tell no digit count: --against takes a run log"},
