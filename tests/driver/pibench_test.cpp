@@ -430,7 +430,7 @@ TEST(Pibench, CommandLine) {
       {{"--log", "l", "--label=a=1", "--label=a=2"}, "--label 'a=2': the label 'a' is given twice"},
       {{"--log", "l", "--label", "a b=1"}, "--label 'a b=1': its key may hold only letters, digits, '_', '.' and '-'"},
       {{"--log", "l", "--label", "a=\x1b[31m"},
-       "--label 'a=\xEF\xBF\xBD[31m': its value holds a control character or bytes that are not UTF-8"},
+       "--label 'a=\\u001b[31m': its value holds a control character or bytes that are not UTF-8"},
       {{"--log", "l", "--label", "a=" + std::string(300, 'x')},
        "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
       {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},

@@ -238,6 +238,19 @@ TEST(Runs, LabelsReadAsLogged) {
       R"({"pibench":"1.3.0","digits":1000,"result":"correct","identifier":"a","precise_figure":1,)";
   const auto run = report::log_run(head + R"("labels":{"rack":"r\u0007","pool":"b","bad key":"x","n":1}})");
   ASSERT_TRUE(run && run->facts);
-  EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\xEF\xBF\xBD"}}));
+  EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\\u0007"}}));
   EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
+}
+
+// Names that differ only in a control, bidirectional or invisible
+// character are machines apart, each shown so that it reads otherwise.
+TEST(Runs, NamesThatLookAlikeAreKeptApart) {
+  report::Runs runs;
+  for (const char* name : {"tab\there", "tab\x01here", "a\u202Eb", "a\u202Db", "box", "box\u200B", "box\uFEFF"}) {
+    runs.add(report::Run{name, 0, 1.0, false});
+  }
+  std::vector<std::string> shown;
+  for (const report::Row& row : runs.rows()) shown.push_back(row.key.machine);
+  EXPECT_EQ(shown, (std::vector<std::string>{"tab\\there", "tab\\u0001here", "a\\u202eb", "a\\u202db", "box",
+                                             "box\\u200b", "box\\ufeff"}));
 }
