@@ -88,10 +88,11 @@ struct RowKeyHash {
 // The figures of one batch of a row, in the order read.
 struct Batch {
   std::uint32_t name;   // a log's batch, counted from 1 in Runs; 0 when the batch was inferred
-  std::uint32_t facts;  // of its last logged run, counted from 1 in Runs::facts(); 0 for none
+  std::uint32_t facts;  // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
   std::int64_t group;   // a record file's number, or an inferred batch's (negative)
   std::vector<double> figures;
   double start;  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
+  std::uint32_t facts_runs = 0;  // its logged runs with those facts
 };
 
 // The figures of one row, batch by batch.
@@ -178,6 +179,10 @@ class Runs {
     std::int64_t group;
   };
   std::int64_t inferred_group(std::size_t row, const Run& run);
+  // A batch's facts, those of most of its runs: a batch whose runs differ
+  // keeps a count of each in facts_tally_, by its row and place.
+  void count_facts(std::size_t row, Batch& batch, std::uint32_t facts);
+  std::map<std::pair<std::size_t, std::size_t>, std::map<std::uint32_t, std::uint32_t>> facts_tally_;
   // Whether a run's start contradicts the order read; a start that does not
   // is the latest of its file when later than those before.
   bool misdated(const Run& run);

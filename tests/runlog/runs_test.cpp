@@ -254,3 +254,20 @@ TEST(Runs, NamesThatLookAlikeAreKeptApart) {
   EXPECT_EQ(shown, (std::vector<std::string>{"tab\\there", "tab\\u0001here", "a\\u202eb", "a\\u202db", "box",
                                              "box\\u200b", "box\\ufeff"}));
 }
+
+// A batch whose runs carry different facts has those of most of them.
+TEST(Runs, ABatchsFactsAreThoseOfMostOfItsRuns) {
+  report::Runs runs;
+  const std::vector<std::pair<std::string, std::string>> batches = {{"b1", "aab"}, {"b2", "abb"}, {"b3", "baa"}};
+  for (const auto& [batch, kernels] : batches) {
+    for (const char kernel : kernels) {
+      report::Run run = logged("m", 100, batch);
+      run.facts = report::MachineFacts{};
+      run.facts->kernel = std::string(1, kernel);
+      runs.add(run);
+    }
+  }
+  std::string kernels;
+  for (const report::Batch& b : runs.rows()[0].figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
+  EXPECT_EQ(kernels, "aba");
+}
