@@ -107,8 +107,8 @@ std::string between_batches(const std::vector<Counted>& batches, bool all_runs) 
     values.push_back(report::median_of(counts));
     medians += report::figure_text(values.back());
   }
-  std::string text = std::string("batches: medians of ") + (all_runs ? "all their runs " : "their clean runs ") +
-                     medians + "\n";
+  std::string text =
+      std::string("batches: medians of ") + (all_runs ? "all their runs " : "their clean runs ") + medians + "\n";
   if (values.size() < 2) return text + "between batches: fewer than 2 batches with a clean run\n";
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
   return text + "between batches: spread " + fixed("%.1f%%", (*high - *low) / report::median_of(values) * 100) +

@@ -150,7 +150,8 @@ std::string Until::look(const MeasuredRun& run, int own, int done) {
     return "so far: no clean run in " + batches_text(done) + "\n";
   }
   const std::string dropped =
-      all_runs_ || own == done ? "" : "; " + std::to_string(done - own) + " of " + batches_text(done) + " had no clean run";
+      all_runs_ || own == done ? ""
+                               : "; " + std::to_string(done - own) + " of " + batches_text(done) + " had no clean run";
   if (const std::optional<report::Runs> runs = runs_of(log_, all_runs_)) {
     const report::RowKey key{runtime::displayable(logged_machine(run)), digits_, copies_};
     const auto row =
@@ -178,8 +179,7 @@ std::string Until::level_words() const {
   const AnytimeMean& e = *estimate_;
   return "level " + report::figure_text(std::exp(e.mean)) + " (" + report::figure_text(std::exp(e.interval.low)) +
          " to " + report::figure_text(std::exp(e.interval.high)) + ", " + within_words() + ") over " +
-         batches_text(e.count) +
-         " since its last change";
+         batches_text(e.count) + " since its last change";
 }
 
 // "ratio 0.912 to 'ref' (-12.0 % to -5.5 %) over 6 batches".
@@ -235,8 +235,8 @@ std::string Until::end_line(int batches) const {
     if (estimate_) {
       const AnytimeMean& e = *estimate_;
       reached = against_.empty()
-                    ? std::string("its level is ") + (within_words().starts_with("+") ? "known within " : "") + within_words() +
-                          ", not the +/-" + percent_ + " % asked"
+                    ? std::string("its level is ") + (within_words().starts_with("+") ? "known within " : "") +
+                          within_words() + ", not the +/-" + percent_ + " % asked"
                     : "undecided against '" + against_ + "', the ratio " + percent_of(e.interval.low) + " to " +
                           percent_of(e.interval.high) + ", neither a difference nor within +/-" + percent_ + " %";
     }

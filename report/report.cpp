@@ -200,7 +200,8 @@ void run_report(const std::vector<std::string>& arguments) {
       alert = alert || found.disturbance || !found.changes.empty();
       if (found.undated) {
         runtime::error_write("pibench: " + m.machine +
-                             " has a change that no batch's start dates (record lines tell none; a start that contradicts its log's order is not used): taken as new\n");
+                             " has a change that no batch's start dates (record lines tell none; a start that "
+                             "contradicts its log's order is not used): taken as new\n");
       }
     }
     if (alert) runtime::exit_with_status(3);

@@ -103,7 +103,8 @@ void Runs::add_in_order(const Run& run) {
 }
 
 void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
-  const std::pair<std::size_t, std::size_t> key{row, static_cast<std::size_t>(&batch - rows_[row].figures.batches.data())};
+  const std::pair<std::size_t, std::size_t> key{row,
+                                                static_cast<std::size_t>(&batch - rows_[row].figures.batches.data())};
   auto tally = facts_tally_.empty() ? facts_tally_.end() : facts_tally_.find(key);
   if (tally == facts_tally_.end()) {
     if (batch.facts == 0 || batch.facts == facts) {

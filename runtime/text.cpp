@@ -52,8 +52,8 @@ Lead lead_of(unsigned char b) {
 // order mark, the soft hyphen), which would make two names look alike.
 bool shown_escaped(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x61C || c == 0x180E ||
-         (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) ||
-         c == 0xFEFF || c == 0xFFFE || c == 0xFFFF;
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         c == 0xFFFE || c == 0xFFFF;
 }
 
 // "\t", "\n", "\r", else "\u200b".

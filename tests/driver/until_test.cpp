@@ -73,7 +73,8 @@ TEST(Until, ArgumentErrors) {
       {{"--against", "none.jsonl", "--digits", "1000"}, "cannot read 'none.jsonl' (--against)"},
       {{"--against", "/dev/zero", "--digits", "1000"},
        "cannot read '/dev/zero' (--against): 256 MiB without a line that is a run: not a run log or record file"},
-      {{"--against", "link", "--digits", "1000"}, "--against 'link' is the run log: its batches would be compared with themselves"},
+      {{"--against", "link", "--digits", "1000"},
+       "--against 'link' is the run log: its batches would be compared with themselves"},
       {{"--against", "record.dat", "--digits", "1000"},
        "'record.dat' is a record file, whose lines tell no digit count: --against takes a run log"},
   };

@@ -1,13 +1,12 @@
 // pibench --versus: the same pibench on both sides, a command that is not
 // one, and another side that fails mid-way.
 #include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstring>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "tests/driver/program.hpp"

@@ -139,10 +139,11 @@ TEST(Report, NamesNeverBreakAFormat) {
             "A\xE2\x82\xAC\\u0085\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\\t");
   // The bidirectional controls and invisible characters, at both ends of
   // each range, and their neighbours kept: no two names read alike.
-  EXPECT_EQ(runtime::displayable("\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF\xE2\x81\x9F\xE2\x81\xA0"
-                                 "\xE2\x81\xAF\xE2\x81\xB0\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90\xEF\xBB\xBF"),
-            "\xE2\x80\xA9\\u202a\\u202e\xE2\x80\xAF\xE2\x81\x9F\\u2060\\u206f\xE2\x81\xB0\xE2\x80\x8A\\u200b\\u200f"
-            "\xE2\x80\x90\\ufeff");
+  EXPECT_EQ(
+      runtime::displayable("\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF\xE2\x81\x9F\xE2\x81\xA0"
+                           "\xE2\x81\xAF\xE2\x81\xB0\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90\xEF\xBB\xBF"),
+      "\xE2\x80\xA9\\u202a\\u202e\xE2\x80\xAF\xE2\x81\x9F\\u2060\\u206f\xE2\x81\xB0\xE2\x80\x8A\\u200b\\u200f"
+      "\xE2\x80\x90\\ufeff");
 
   const nlohmann::json json = nlohmann::json::parse(report::render(report, std::string_view("json")));
   // Every format shows the name the same way.
@@ -294,17 +295,13 @@ TEST(Report, HostileFactsOfAChange) {
   ASSERT_TRUE(r.machines[0].history);
   ASSERT_EQ(r.machines[0].history->changes.size(), 1U);
   const std::string text = report::render(r, std::string_view("text"));
-  EXPECT_NE(text.find("kernel a\\nb -> c\\u0001\\u0085\n"),
-            std::string::npos)
-      << text;
+  EXPECT_NE(text.find("kernel a\\nb -> c\\u0001\\u0085\n"), std::string::npos) << text;
   const std::string markdown = report::render(r, std::string_view("markdown"));
   for (const std::string& out : {text, markdown}) {
     EXPECT_EQ(out.find('\x01'), std::string::npos);
     EXPECT_EQ(out.find("\xC2\x85"), std::string::npos);
   }
-  EXPECT_NE(markdown.find("a\\\\nb"),
-            std::string::npos)
-      << markdown;
+  EXPECT_NE(markdown.find("a\\\\nb"), std::string::npos) << markdown;
 }
 
 // An older log's start in the forms it was written in: an offset or "Z",
