@@ -258,16 +258,14 @@ TEST(Runs, NamesThatLookAlikeAreKeptApart) {
 // A batch whose runs carry different facts has those of most of them.
 TEST(Runs, ABatchsFactsAreThoseOfMostOfItsRuns) {
   report::Runs runs;
-  const std::vector<std::pair<std::string, std::string>> batches = {{"b1", "aab"}, {"b2", "abb"}, {"b3", "baa"}};
-  for (const auto& [batch, kernels] : batches) {
-    for (const char kernel : kernels) {
+  std::string kernels;
+  for (const std::string batch : {"aab", "abb", "baa"}) {
+    for (const char kernel : batch) {
       report::Run run = logged("m", 100, batch);
-      run.facts = report::MachineFacts{};
-      run.facts->kernel = std::string(1, kernel);
+      run.facts = report::MachineFacts{.kernel = std::string(1, kernel)};
       runs.add(run);
     }
   }
-  std::string kernels;
   for (const report::Batch& b : runs.rows()[0].figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
   EXPECT_EQ(kernels, "aba");
 }
