@@ -113,8 +113,7 @@ TEST(History, AClockSetBackOrAheadKeepsTheOrderOfTheLog) {
     std::ifstream in(kDocs / "history-idle.jsonl");
     std::ofstream out(dir.path() / "set.jsonl");
     std::vector<nlohmann::json> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
-    for (nlohmann::json& run : lines) out << run.dump() << '\n';
+    for (std::string line; std::getline(in, line); out << line << '\n') lines.push_back(nlohmann::json::parse(line));
     for (nlohmann::json& run : std::vector(lines.end() - 40, lines.end())) {
       run["batch"] = "set-" + run["batch"].get<std::string>();
       run["start"] = year + run["start"].get<std::string>().substr(4);
@@ -129,8 +128,7 @@ TEST(History, AClockSetBackOrAheadKeepsTheOrderOfTheLog) {
     EXPECT_EQ(report["machines"][0]["changes"][0]["after_batch"], 24) << year;
     o.arguments = {"--report", "--fail-on-change", "2026-12-12", (dir.path() / "set.jsonl").string()};
     const Outcome r = run_program(dir, "", o);
-    EXPECT_EQ(r.exit_status, 3) << year;
-    EXPECT_NE(r.out.find("40 runs' starts contradict the order of its log"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.exit_status == 3 && r.out.find("40 runs' starts contradict the order") != std::string::npos);
   }
 }
 

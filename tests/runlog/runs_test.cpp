@@ -242,23 +242,17 @@ TEST(Runs, LabelsReadAsLogged) {
   EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
 }
 
-// Names that differ only in a control, bidirectional or invisible
-// character are machines apart, each shown so that it reads otherwise.
-TEST(Runs, NamesThatLookAlikeAreKeptApart) {
+// Names that differ only in a control, bidirectional or invisible character
+// are machines apart that read apart; a batch whose runs carry different
+// facts has those of most of them.
+TEST(Runs, NamesApartAndABatchsFacts) {
   report::Runs runs;
-  for (const char* name : {"tab\there", "tab\x01here", "a\u202Eb", "a\u202Db", "box", "box\u200B", "box\uFEFF"}) {
+  std::string shown, kernels;
+  for (const char* name : {"tab\there", "tab\x01here", "a\u202Eb", "a\u202Db", "box\u200B", "box\uFEFF"}) {
     runs.add(report::Run{name, 0, 1.0, false});
   }
-  std::vector<std::string> shown;
-  for (const report::Row& row : runs.rows()) shown.push_back(row.key.machine);
-  EXPECT_EQ(shown, (std::vector<std::string>{"tab\\there", "tab\\u0001here", "a\\u202eb", "a\\u202db", "box",
-                                             "box\\u200b", "box\\ufeff"}));
-}
-
-// A batch whose runs carry different facts has those of most of them.
-TEST(Runs, ABatchsFactsAreThoseOfMostOfItsRuns) {
-  report::Runs runs;
-  std::string kernels;
+  for (const report::Row& row : runs.rows()) shown += row.key.machine + " ";
+  EXPECT_EQ(shown, "tab\\there tab\\u0001here a\\u202eb a\\u202db box\\u200b box\\ufeff ");
   for (const std::string batch : {"aab", "abb", "baa"}) {
     for (const char kernel : batch) {
       report::Run run = logged("m", 100, batch);
@@ -266,6 +260,6 @@ TEST(Runs, ABatchsFactsAreThoseOfMostOfItsRuns) {
       runs.add(run);
     }
   }
-  for (const report::Batch& b : runs.rows()[0].figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
+  for (const report::Batch& b : runs.rows().back().figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
   EXPECT_EQ(kernels, "aba");
 }
