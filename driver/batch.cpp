@@ -89,23 +89,26 @@ std::string summary(const Counted& batch, const char* figures) {
   return text;
 }
 
-// The batches side by side: each one's median of its clean runs, and how
-// far they lie apart, which no batch's own spread shows.
-std::string between_batches(const std::vector<Counted>& batches) {
+// The batches side by side: each one's median of its clean runs (of all,
+// under --all-runs), and how far they lie apart, which no batch's own
+// spread shows.
+std::string between_batches(const std::vector<Counted>& batches, bool all_runs) {
   std::string medians;
   report::Batches clean;
   std::vector<double> values;
   for (const Counted& batch : batches) {
     medians += medians.empty() ? "" : ", ";
-    if (batch.clean.empty()) {
+    const std::vector<double>& counts = all_runs ? batch.all : batch.clean;
+    if (counts.empty()) {
       medians += "-";
       continue;
     }
-    clean.push_back(batch.clean);
-    values.push_back(report::median_of(batch.clean));
+    clean.push_back(counts);
+    values.push_back(report::median_of(counts));
     medians += report::figure_text(values.back());
   }
-  std::string text = "batches: medians of their clean runs " + medians + "\n";
+  std::string text =
+      std::string("batches: medians of ") + (all_runs ? "all their runs " : "their clean runs ") + medians + "\n";
   if (values.size() < 2) return text + "between batches: fewer than 2 batches with a clean run\n";
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
   return text + "between batches: spread " + fixed("%.1f%%", (*high - *low) / report::median_of(values) * 100) +
@@ -182,11 +185,13 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Unti
     }
     runtime::console_write(summary(batch, copies > 1 ? "throughputs" : "precise figures"));
     if (until) {
-      runtime::console_write(until->look(last));
+      const auto counts = [&](const Counted& c) { return !(options.all_runs ? c.all : c.clean).empty(); };
+      const auto own = static_cast<int>(std::count_if(counted.begin(), counted.end(), counts));
+      runtime::console_write(until->look(last, own, static_cast<int>(counted.size())));
       if (until->decided()) break;
     }
   }
-  if (counted.size() > 1) runtime::console_write(between_batches(counted));
+  if (counted.size() > 1) runtime::console_write(between_batches(counted, options.all_runs));
   if (until) runtime::console_write(until->end_line(static_cast<int>(counted.size())));
   runtime::stop();
 }

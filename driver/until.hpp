@@ -16,6 +16,9 @@
 namespace driver {
 
 constexpr int kUntilBatches = 30;  // the cap when --batches is not given
+// The batches without a clean run, from the first, after which --until
+// stops: every run of this host is disturbed.
+constexpr int kUntilNoCleanBatches = 3;
 
 // The logarithms of the medians of a row's batches since its last change,
 // in time order, as the report's history finds the change.
@@ -34,9 +37,11 @@ class Until {
   std::string goal() const;
 
   // After a batch whose last run is `run`, the log read again: the line
-  // of what is known so far; decided() tells whether to stop.
-  std::string look(const MeasuredRun& run);
-  bool decided() const { return decided_; }
+  // of what is known so far; decided() tells whether to stop. Of the
+  // `done` batches of this run, `own` count (with a run that counts): the
+  // newest.
+  std::string look(const MeasuredRun& run, int own, int done);
+  bool decided() const { return decided_ || no_clean_; }
 
   // Why it stopped, after `batches` batches of this run.
   std::string end_line(int batches) const;
@@ -45,6 +50,8 @@ class Until {
   std::string level_words() const;
   std::string ratio_words() const;
   std::string more_words() const;
+  std::string within_words() const;
+  std::string more_within_cap(int more, const std::string& goal) const;
 
   std::string log_;
   int digits_, copies_;
@@ -57,6 +64,8 @@ class Until {
   std::vector<double> mine_;
   std::optional<report::AnytimeMean> estimate_;
   bool decided_ = false;
+  bool no_clean_ = false;  // stopped: no batch of this run had a clean run
+  int cap_, done_ = 0, own_ = 0;
 };
 
 }  // namespace driver

@@ -147,8 +147,10 @@ Runs read_all(const std::vector<std::string>& files, bool all_runs) {
       if (std::find(seen.begin(), seen.end(), *id) != seen.end()) continue;
       seen.push_back(*id);
     }
-    if (!read_runs(file, runs, static_cast<int>(&name - files.data())))
-      usage_error("cannot read '" + runtime::displayable(name) + "'");
+    if (!read_runs(file, runs, static_cast<int>(&name - files.data()))) {
+      usage_error("cannot read '" + runtime::displayable(name) + "'" +
+                  (runs.endless ? std::string(": ") + kEndlessWords : std::string()));
+    }
   }
   return runs;
 }
@@ -183,8 +185,12 @@ void run_report(const std::vector<std::string>& arguments) {
   const std::int64_t skipped = runs.skipped_lines;
   const bool log_lines = runs.log_lines;
   const std::int64_t long_lines = runs.long_lines;
+  const std::int64_t misdated = runs.misdated_lines;
   std::optional<Report> report = summarise(std::move(runs), a.reference, a.group_by);
-  if (report) report->every_row = a.machines;
+  if (report) {
+    report->every_row = a.machines;
+    report->misdated_lines = misdated;
+  }
   Output output;
   if (!report) usage_error("no machine named '" + runtime::displayable(*a.reference) + "'");
   if (report->machines.empty() && (a.format->name == "text" || a.format->name == "wide")) {
@@ -207,7 +213,8 @@ void run_report(const std::vector<std::string>& arguments) {
       alert = alert || found.disturbance || !found.changes.empty();
       if (found.undated) {
         runtime::error_write("pibench: " + m.machine +
-                             " has a change that no batch's start dates (record lines tell none): taken as new\n");
+                             " has a change that no batch's start dates (record lines tell none; a start that "
+                             "contradicts its log's order is not used): taken as new\n");
       }
     }
     if (alert) runtime::exit_with_status(3);

@@ -257,11 +257,15 @@ std::optional<Run> log_run(std::string_view line) { return log_run(parsed(line))
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
   std::string text_read;
   runtime::FileUnit::Line line{};
+  std::size_t unread = 0;  // bytes since the last run, or the start
   for (bool first = true;; first = false) {
     bool cut = false;
-    const runtime::FileUnit::ReadResult read = file.read_line(text_read, kMaxLine, cut);
-    if (read == runtime::FileUnit::ReadResult::kError) return false;
+    const runtime::FileUnit::ReadResult read = file.read_line(text_read, kMaxLine, cut, kMaxUnread - unread);
+    runs.endless = runs.endless || read == runtime::FileUnit::ReadResult::kEndless;
+    if (read == runtime::FileUnit::ReadResult::kError || runs.endless) return false;
     if (read == runtime::FileUnit::ReadResult::kEnd) return true;
+    unread += (cut ? kMaxLine : text_read.size()) + 1;
+    if (unread > kMaxUnread) return !(runs.endless = true);
     if (cut) {
       ++runs.skipped_lines;
       ++runs.long_lines;
@@ -286,6 +290,7 @@ bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
     }
     if (run) {
       run->source = source;
+      unread = 0;
       runs.add(*run);
     } else {
       ++runs.skipped_lines;

@@ -23,8 +23,14 @@ std::optional<Run> log_run(std::string_view line);
 // and counted.
 constexpr std::size_t kMaxLine = std::size_t{16} << 20;
 
+// The bytes read without a line that is a run, after which a file is taken
+// for one that never gives a run (/dev/zero, /dev/urandom) and read no
+// further; said as kEndlessWords.
+constexpr std::size_t kMaxUnread = std::size_t{256} << 20;
+inline constexpr const char* kEndlessWords = "256 MiB without a line that is a run: not a run log or record file";
+
 // Every line of an open file, the `source`th read, into `runs`; false on a
-// read error.
+// read error, or with runs.endless set after kMaxUnread bytes without a run.
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source = 0);
 
 }  // namespace report

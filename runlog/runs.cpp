@@ -5,11 +5,34 @@
 #include <cstdint>
 #include <limits>
 
+#include "runtime/clock.hpp"
 #include "runtime/text.hpp"
 
 namespace report {
 
+double Runs::clock_now() { return static_cast<double>(runtime::read_clocks().calendar); }
+
+bool Runs::misdated(const Run& run) {
+  const double start = *run.start;
+  if (start > now_ + kClockSlack) return true;
+  const auto [latest, fresh] = latest_start_.try_emplace(run.source, start);
+  if (!fresh && start < latest->second - kClockSlack) return true;
+  latest->second = std::max(latest->second, start);
+  return false;
+}
+
 void Runs::add(const Run& run) {
+  if (run.start && misdated(run)) {
+    ++misdated_lines;
+    Run undated = run;
+    undated.start.reset();
+    add_in_order(undated);
+    return;
+  }
+  add_in_order(run);
+}
+
+void Runs::add_in_order(const Run& run) {
   RowKey key{runtime::displayable(run.machine), run.digits, run.copies};
   const std::size_t hash = RowKeyHash()(key);
   auto entry = index_.find(Probe{key, hash, rows_});
@@ -75,8 +98,27 @@ void Runs::add(const Run& run) {
   }
   Batch& batch = batch_of(row_index, group, name);
   batch.figures.push_back(run.figure);
-  if (facts != 0) batch.facts = facts;
+  if (facts != 0) count_facts(row_index, batch, facts);
   if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+}
+
+void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
+  const std::pair<std::size_t, std::size_t> key{row,
+                                                static_cast<std::size_t>(&batch - rows_[row].figures.batches.data())};
+  auto tally = facts_tally_.empty() ? facts_tally_.end() : facts_tally_.find(key);
+  if (tally == facts_tally_.end()) {
+    if (batch.facts == 0 || batch.facts == facts) {
+      batch.facts = facts;
+      ++batch.facts_runs;
+      return;
+    }
+    tally = facts_tally_.emplace(key, std::map<std::uint32_t, std::uint32_t>{{batch.facts, batch.facts_runs}}).first;
+  }
+  const std::uint32_t runs = ++tally->second[facts];
+  if (facts == batch.facts || runs >= batch.facts_runs) {
+    batch.facts = facts;
+    batch.facts_runs = runs;
+  }
 }
 
 void Runs::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name) {
@@ -159,6 +201,8 @@ Runs::Rows Runs::take_rows() && {
   batch_index_ = decltype(batch_index_)();
   named_batches_ = decltype(named_batches_)();
   places_ = decltype(places_)();
+  facts_tally_ = decltype(facts_tally_)();
+  latest_start_ = decltype(latest_start_)();
   stamps_ = decltype(stamps_)();
   batch_names_ = decltype(batch_names_)();
   facts_index_ = decltype(facts_index_)();

@@ -88,10 +88,11 @@ struct RowKeyHash {
 // The figures of one batch of a row, in the order read.
 struct Batch {
   std::uint32_t name;   // a log's batch, counted from 1 in Runs; 0 when the batch was inferred
-  std::uint32_t facts;  // of its last logged run, counted from 1 in Runs::facts(); 0 for none
+  std::uint32_t facts;  // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
   std::int64_t group;   // a record file's number, or an inferred batch's (negative)
   std::vector<double> figures;
-  double start;  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
+  double start;                  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
+  std::uint32_t facts_runs = 0;  // its logged runs with those facts
 };
 
 // The figures of one row, batch by batch.
@@ -128,7 +129,9 @@ struct Row {
 class Runs {
  public:
   // Disturbed runs are counted; their figures count only with `all_runs`.
-  explicit Runs(bool all_runs = false) : all_runs_(all_runs) {}
+  // A start more than a day after `now` (seconds since 1970, the reader's
+  // clock) is one the clock could not have read.
+  explicit Runs(bool all_runs = false, double now = clock_now()) : all_runs_(all_runs), now_(now) {}
   // A copy or a move builds a new Runs; an assignment would keep the
   // index's memory of the one assigned to while taking the other's.
   Runs(const Runs&) = default;
@@ -142,6 +145,14 @@ class Runs {
   std::int64_t repeated_lines = 0;     // runs read before, dropped
   std::int64_t conflicting_lines = 0;  // of the repeated, those whose figure differs from the first read
   bool log_lines = false;              // any line was a run log's
+  bool endless = false;                // a file was read no further: see kMaxUnread
+  // Logged runs whose start contradicts the order their file was written
+  // in: before an earlier line's of that file by more than a day, or more
+  // than a day after now. Their start is not used: each keeps its place as
+  // read, as a line that tells none.
+  std::int64_t misdated_lines = 0;
+  static constexpr double kClockSlack = 86400;  // seconds: a day
+  static double clock_now();
   // The disturbed runs left out, by the kind of each reason.
   std::map<std::string, int> left_out;
   int left_out_runs = 0;
@@ -168,6 +179,15 @@ class Runs {
     std::int64_t group;
   };
   std::int64_t inferred_group(std::size_t row, const Run& run);
+  // A batch's facts, those of most of its runs: a batch whose runs differ
+  // keeps a count of each in facts_tally_, by its row and place.
+  void count_facts(std::size_t row, Batch& batch, std::uint32_t facts);
+  std::map<std::pair<std::size_t, std::size_t>, std::map<std::uint32_t, std::uint32_t>> facts_tally_;
+  // Whether a run's start contradicts the order read; a start that does not
+  // is the latest of its file when later than those before.
+  bool misdated(const Run& run);
+  void add_in_order(const Run& run);
+  std::unordered_map<int, double> latest_start_;  // by file
   // A disturbed run kept apart, in its batch of left-out runs.
   static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name);
   // A row's batch by its group and name: the last one tried first, then,
@@ -254,6 +274,7 @@ class Runs {
   std::vector<std::shared_ptr<const MachineFacts>> facts_;
   std::unordered_map<std::string, std::uint32_t> facts_index_;  // the facts joined, to their number
   bool all_runs_;
+  double now_;
   Rows rows_;
   // The index's nodes in blocks of their own, given back whole with the
   // index: a million rows leave no holes among the rows' own memory. (A

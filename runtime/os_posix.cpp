@@ -480,10 +480,12 @@ Started start_child(const ChildCommand& command) {
   if (command.words.empty()) return {std::nullopt, "no command"};
   std::vector<std::string> words = command.words;
   // The child starts in another directory: a relative path that names a file
-  // here (the program, or a prefix's argument) is taken from here.
+  // here (the program, or a prefix's argument) is taken from here; a link
+  // that leads nowhere too, so that its own error is said.
   for (std::string& word : words) {
     std::error_code error;
-    if (word.find('/') != std::string::npos && word.front() != '/' && std::filesystem::exists(word, error))
+    if (word.find('/') != std::string::npos && word.front() != '/' &&
+        std::filesystem::exists(std::filesystem::symlink_status(word, error)))
       word = std::filesystem::absolute(word, error).string();
   }
   std::vector<char*> argv;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 
 namespace runtime {
@@ -45,11 +46,24 @@ Lead lead_of(unsigned char b) {
   return {0, 0, 0};
 }
 
-// Controls, noncharacters, and the bidirectional embeddings, overrides and
-// isolates, which would turn the text after a name around.
-bool shown_as_replacement(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xFFFE || c == 0xFFFF || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069);
+// Controls, noncharacters, the bidirectional marks, embeddings, overrides
+// and isolates, which would turn the text after a name around, and the
+// characters that show nothing (zero-width spaces and joiners, the byte
+// order mark, the soft hyphen), which would make two names look alike.
+bool shown_escaped(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || c == 0x61C || c == 0x180E ||
+         (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF ||
+         c == 0xFFFE || c == 0xFFFF;
+}
+
+// "\t", "\n", "\r", else "\u200b".
+std::string escaped(char32_t c) {
+  if (c == '\t') return "\\t";
+  if (c == '\n') return "\\n";
+  if (c == '\r') return "\\r";
+  char text[16];
+  std::snprintf(text, sizeof text, "\\u%04x", static_cast<unsigned>(c));
+  return text;
 }
 
 }  // namespace
@@ -71,10 +85,14 @@ std::string displayable(std::string_view bytes) {
       if (!fits) break;
       c = c << 6 | (next & 0x3F);
     }
-    if (lead.length > 0 && k == lead.length && !shown_as_replacement(c)) {
-      out.append(bytes.substr(i, k));
+    if (lead.length > 0 && k == lead.length) {
+      if (shown_escaped(c)) {
+        out += escaped(c);
+      } else {
+        out.append(bytes.substr(i, k));
+      }
     } else {
-      out += kReplacement;
+      out += kReplacement;  // as a run log writes it: the log holds UTF-8 only
     }
     i += lead.length > 0 ? k : 1;
   }

@@ -7,12 +7,15 @@
 
 namespace runtime {
 
-// Valid UTF-8 that every output format can hold: each maximal ill-formed
-// subsequence (a lone byte, a sequence cut short) and each control
-// character (C0, DEL, C1), noncharacter U+FFFE, U+FFFF and bidirectional
-// control (U+202A-U+202E, U+2066-U+2069) shown as one U+FFFD, so a name cut
-// inside a character reads the same from any file and cannot turn the text
-// after it around.
+// Valid UTF-8 that every output format can hold, and that tells apart
+// names that differ in what a terminal would not show: each maximal
+// ill-formed subsequence (a lone byte, a sequence cut short) shown as one
+// U+FFFD, as a run log holds it, so a name cut inside a character reads the
+// same from any file; each control character (C0, DEL, C1), noncharacter
+// U+FFFE, U+FFFF, bidirectional mark or control (U+061C, U+200E, U+200F,
+// U+202A-U+202E, U+2066-U+2069), which could turn the text after it
+// around, and invisible character (U+00AD, U+180E, U+200B-U+200D,
+// U+2060-U+2064, U+FEFF) as \t, \n, \r or \u202e.
 std::string displayable(std::string_view bytes);
 
 // The columns a terminal gives valid UTF-8: East Asian wide characters two,

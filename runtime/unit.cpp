@@ -148,10 +148,11 @@ FileUnit::ReadResult FileUnit::read_line(Line& line) {
   return ReadResult::kRecord;
 }
 
-FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, bool& cut) {
+FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up) {
   line.clear();
   cut = false;
-  for (bool any = false;; any = true) {
+  for (std::size_t read = 0;;) {
+    const bool any = read > 0;
     const int c = fill();
     if (c == -2) return ReadResult::kError;
     if (c == -1) {
@@ -170,6 +171,8 @@ FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, b
       line.clear();
     }
     begin_ += size;
+    read += size;
+    if (newline == nullptr && read > give_up) return ReadResult::kEndless;
     if (newline != nullptr) {
       ++begin_;
       break;

@@ -35,7 +35,8 @@ class FileUnit {
  public:
   static constexpr std::size_t kRecordWidth = 50;
   using Record50 = std::array<char, kRecordWidth>;
-  enum class ReadResult { kRecord, kEnd, kError };
+  // kEndless: more bytes than asked without a line break, the rest unread.
+  enum class ReadResult { kRecord, kEnd, kError, kEndless };
 
   FileUnit() = default;
   FileUnit(const FileUnit&) = delete;
@@ -88,8 +89,8 @@ class FileUnit {
   ReadResult read_line(Line& line);
 
   // The next line whole when it has at most `limit` bytes; a longer one is
-  // read past and given empty, with `cut` set.
-  ReadResult read_line(std::string& line, std::size_t limit, bool& cut);
+  // read past and given empty, with `cut` set, up to `give_up` bytes.
+  ReadResult read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up = SIZE_MAX);
 
   // Formatted read "(a50)": the next line's first 50 bytes, blank-padded.
   ReadResult read_a50(Record50& record);

@@ -58,5 +58,7 @@ std::string skipped_text(std::int64_t lines);
 std::string long_lines_text(std::int64_t lines);
 // The line saying that N runs read before were dropped.
 std::string repeated_text(std::int64_t lines, std::int64_t conflicting);
+// The note on runs whose start was not used; empty for none.
+std::string misdated_text(std::int64_t lines);
 
 }  // namespace report

@@ -157,6 +157,7 @@ void write_json(const Report& r, const Sink& out) {
   w.text(",\n  \"long_lines\": " + std::to_string(r.long_lines));
   w.text(",\n  \"repeated_lines\": " + std::to_string(r.repeated_lines));
   w.text(",\n  \"conflicting_lines\": " + std::to_string(r.conflicting_lines));
+  w.text(",\n  \"misdated_lines\": " + std::to_string(r.misdated_lines));
   w.text(",\n  \"left_out\": ");
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");

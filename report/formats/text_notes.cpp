@@ -32,6 +32,13 @@ std::string repeated_text(std::int64_t lines, std::int64_t conflicting) {
          " its run another figure than the line read first, which counts: the logs disagree.\n";
 }
 
+std::string misdated_text(std::int64_t lines) {
+  if (lines == 0) return "";
+  return std::to_string(lines) + (lines == 1 ? " run's start contradicts" : " runs' starts contradict") +
+         " the order of its log (before an earlier line's by more than a day, or more than a day after now: a clock "
+         "that was set): not used to order the batches, which keep their place as read.\n";
+}
+
 std::string skipped_text(std::int64_t lines) {
   return std::to_string(lines) + (lines == 1 ? " other line skipped" : " other lines skipped");
 }
@@ -114,6 +121,7 @@ std::string text_notes(const Report& r) {
   notes += left_out_text(r);
   if (r.skipped_lines > 0) notes += skipped_text(r.skipped_lines) + long_lines_text(r.long_lines) + ".\n";
   if (r.repeated_lines > 0) notes += repeated_text(r.repeated_lines, r.conflicting_lines);
+  notes += misdated_text(r.misdated_lines);
   return notes;
 }
 

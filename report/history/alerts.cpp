@@ -22,12 +22,17 @@ std::optional<double> effective_start(const std::vector<HistoryBatch>& batches, 
 
 std::size_t batches_before(const History& history, double since) {
   const auto& batches = history.batches;
-  // Batches are in time order: the first dated at or after `since` ends them.
-  for (std::size_t b = 0; b < batches.size(); ++b) {
-    const std::optional<double> start = effective_start(batches, b);
-    if (start && *start >= since) return b;
+  // Batches are in time order: the first dated at or after `since` ends
+  // them. One without a start takes the next that has one; after the last
+  // that has one, nothing dates it (its start, when it had one, contradicted
+  // the order of its file) and it is new.
+  std::optional<double> next;
+  std::size_t before = batches.size();
+  for (std::size_t b = batches.size(); b > 0; --b) {
+    if (batches[b - 1].start) next = batches[b - 1].start;
+    if (!next || *next >= since) before = b - 1;
   }
-  return batches.size();
+  return before;
 }
 
 Alerts alerts_since(const History& history, double since) {
@@ -73,6 +78,7 @@ Alerts alerts_since(const History& history, double since) {
   for (std::size_t c = 0; c < history.changes.size(); ++c) {
     if (!shown[c]) alerts.changes.push_back(c);
   }
+  alerts.undated = alerts.undated || (!alerts.changes.empty() && !history.batches.back().start);
   return alerts;
 }
 

@@ -25,8 +25,8 @@ struct Alerts {
 };
 
 // The batches before `since` (seconds since 1970 in UTC): those started
-// before it, a batch without a start taking the next that has one, else
-// the last before.
+// before it, a batch without a start taking the next that has one; the
+// batches after the last with a start are new.
 std::size_t batches_before(const History& history, double since);
 
 Alerts alerts_since(const History& history, double since);

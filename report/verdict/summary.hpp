@@ -117,6 +117,7 @@ struct Report {
   std::int64_t conflicting_lines = 0;  // of those, the ones whose figure differs from the first read
   std::vector<PairedRows> paired;      // the --versus sessions
   bool every_row = false;              // --machines: the text lists every row of a fleet too
+  std::int64_t misdated_lines = 0;     // logged runs whose start was not used: see Runs::misdated_lines
 };
 
 // a / b for finite positive a and b, kept finite.

@@ -105,4 +105,31 @@ TEST(History, FailOnChangeAlertsOnce) {
   }
 }
 
+// The idle history, then 8 batches 20 % slower on a clock set to 1970 or a
+// year ahead: said, kept as read, the current level, and alerted.
+TEST(History, AClockSetBackOrAheadKeepsTheOrderOfTheLog) {
+  for (const std::string year : {"1970", "2027"}) {
+    const ScratchDir dir;
+    std::ifstream in(kDocs / "history-idle.jsonl");
+    std::ofstream out(dir.path() / "set.jsonl");
+    std::vector<nlohmann::json> lines;
+    for (std::string line; std::getline(in, line); out << line << '\n') lines.push_back(nlohmann::json::parse(line));
+    for (nlohmann::json& run : std::vector(lines.end() - 40, lines.end())) {
+      run["batch"] = "set-" + run["batch"].get<std::string>();
+      run["start"] = year + run["start"].get<std::string>().substr(4);
+      run["precise_figure"] = run["precise_figure"].get<double>() * 0.8;
+      out << run.dump() << '\n';
+    }
+    out.close();
+    RunOptions o;
+    o.arguments = {"--report", "--format", "json", "--all-runs", (dir.path() / "set.jsonl").string()};
+    const nlohmann::json report = nlohmann::json::parse(run_program(dir, "", o).out);
+    EXPECT_EQ(report["misdated_lines"], 40) << year;
+    EXPECT_EQ(report["machines"][0]["changes"][0]["after_batch"], 24) << year;
+    o.arguments = {"--report", "--fail-on-change", "2026-12-12", (dir.path() / "set.jsonl").string()};
+    const Outcome r = run_program(dir, "", o);
+    EXPECT_TRUE(r.exit_status == 3 && r.out.find("40 runs' starts contradict the order") != std::string::npos);
+  }
+}
+
 }  // namespace

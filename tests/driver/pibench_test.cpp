@@ -404,6 +404,7 @@ TEST(Pibench, CommandLine) {
     std::vector<std::string> arguments;
     std::string error;
   };
+  const std::string kEndless = "256 MiB without a line that is a run: not a run log or record file";
   const Case cases[] = {
       {{"--verbose", "--version"}, "unknown option '--verbose'"},
       {{"64000"}, "unexpected argument '64000'"},
@@ -412,6 +413,8 @@ TEST(Pibench, CommandLine) {
       {{"--report", "--format"}, "--format needs a value"},
       {{"--report", "--format", "xml"}, "unknown format 'xml': text, markdown, csv, json, svg, html or openmetrics"},
       {{"--report", "missing.dat"}, "cannot read 'missing.dat'"},
+      {{"--report", "/dev/zero"}, "cannot read '/dev/zero': " + kEndless},
+      {{"--report", "/dev/urandom"}, "cannot read '/dev/urandom': " + kEndless},
       {{"--report", "--format", "json", "--format", "csv"}, "--format is given twice"},
       {{"--report", "--all-runs", "--wide", "--all-runs"}, "--all-runs is given twice"},
       {{"--report", "x.dat", "--report"}, "--report is given twice"},
@@ -431,7 +434,7 @@ TEST(Pibench, CommandLine) {
       {{"--log", "l", "--label=a=1", "--label=a=2"}, "--label 'a=2': the label 'a' is given twice"},
       {{"--log", "l", "--label", "a b=1"}, "--label 'a b=1': its key may hold only letters, digits, '_', '.' and '-'"},
       {{"--log", "l", "--label", "a=\x1b[31m"},
-       "--label 'a=\xEF\xBF\xBD[31m': its value holds a control character or bytes that are not UTF-8"},
+       "--label 'a=\\u001b[31m': its value holds a control character or bytes that are not UTF-8"},
       {{"--log", "l", "--label", "a=" + std::string(300, 'x')},
        "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
       {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},

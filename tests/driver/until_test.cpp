@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/driver/program.hpp"
@@ -34,6 +35,8 @@ std::string crafted_log(const std::string& machine, int batches, double level, d
 TEST(Until, ArgumentErrors) {
   const ScratchDir dir;
   dir.write("two.jsonl", crafted_log("A", 3, 300, 0.01) + crafted_log("B", 3, 300, 0.01));
+  dir.write("record.dat", "A" + std::string(53, ' ') + "409600.0\n");
+  std::filesystem::create_symlink("runs.jsonl", dir / "link");
   struct Case {
     std::vector<std::string> arguments;
     std::string error;
@@ -69,6 +72,12 @@ TEST(Until, ArgumentErrors) {
        "no machine named 'C' at 1000 digits in 'two.jsonl'; the machines are 'A', 'B'"},
       {{"--against", "two.jsonl", "--digits", "2000"}, "'two.jsonl' holds no runs at 2000 digits to compare with"},
       {{"--against", "none.jsonl", "--digits", "1000"}, "cannot read 'none.jsonl' (--against)"},
+      {{"--against", "/dev/zero", "--digits", "1000"},
+       "cannot read '/dev/zero' (--against): 256 MiB without a line that is a run: not a run log or record file"},
+      {{"--against", "link", "--digits", "1000"},
+       "--against 'link' is the run log: its batches would be compared with themselves"},
+      {{"--against", "record.dat", "--digits", "1000"},
+       "'record.dat' is a record file, whose lines tell no digit count: --against takes a run log"},
   };
   for (const Case& c : against) {
     RunOptions o;
@@ -126,6 +135,29 @@ TEST(Until, StopsDecidedOrAtTheCap) {
     const std::size_t batches = c.last.starts_with("stopped at the cap") ? 2 : 1;
     EXPECT_EQ(log_lines(dir.read("runs.jsonl")).size(), log_lines(c.log).size() + batches) << r.out;
     EXPECT_NE(r.out.find("so far: "), std::string::npos) << r.out;
+  }
+}
+
+// On the fake clock every run is disturbed: the words say what counted and
+// what the cap allows, with no clean run it stops early, and on a clock set
+// back the log's later-dated batches are not taken for this run's level.
+TEST(Until, SaysWhatCountedWhateverTheClock) {
+  NEEDS_FAKE_CLOCK();
+  const std::vector<std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>> cases = {
+      {"2026-12-08", {"--until", "3"}, {"; 2 of 2 batches had no clean run\n", "stopped: every run of the first 3"}},
+      {"2026-12-08",
+       {"--until", "0.1", "--all-runs", "--batches", "3"},
+       {"than the cap of 3 batches allows\n", "batches: medians of all their runs ", "not yet bounded"}},
+      {"2020-01-01", {"--until", "3", "--all-runs", "--batches", "3"}, {"stopped at the cap of 3 batches"}}};
+  for (const auto& [day, arguments, words] : cases) {
+    const ScratchDir dir;
+    dir.write("Tarnoval.Dat", "MYBOX\n");
+    dir.write("runs.jsonl", crafted_log("MYBOX", day == "2020-01-01" ? 20 : 3, 1e9, day == "2020-01-01" ? 0.002 : 0.3));
+    RunOptions o = clock_from(day + " 12:00:00");
+    o.arguments = {"--digits", "1000", "--log", "runs.jsonl"};
+    o.arguments.insert(o.arguments.end(), arguments.begin(), arguments.end());
+    const std::string out = run_program(dir, "", o).out;
+    for (const std::string& w : words) EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
   }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
 #include "tests/driver/program.hpp"
@@ -65,8 +67,10 @@ TEST(Versus, CommandThatIsNotAPibenchEndsBeforeMeasuring) {
   for (const auto& [command, says] : std::vector<std::pair<std::string, std::string>>{
            {"/bin/true", "is not a pibench"},
            {"/bin/echo pibench", "does not compute 1000 digits right: it logged no run"},
-           {"no-such-pibench-anywhere", "cannot be run: No such file or directory"}}) {
+           {"no-such-pibench-anywhere", "cannot be run: No such file or directory"},
+           {"./loop", "cannot be run: " + std::string(std::strerror(ELOOP))}}) {
     const ScratchDir dir;
+    std::filesystem::create_symlink("loop", dir / "loop");  // a link to itself
     const Outcome r = versus(dir, command, {});
     EXPECT_EQ(r.exit_status, 2) << command;
     EXPECT_EQ(r.out, "");

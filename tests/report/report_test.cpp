@@ -131,16 +131,19 @@ TEST(Report, NamesNeverBreakAFormat) {
   runs.add(report::Run{"plain", 0, 1.0, false, {}});
   const report::Report report = *report::summarise(runs, std::nullopt);
   const std::string shown = runtime::displayable(name);
-  EXPECT_EQ(shown, "a<b>&c\"d,e|f'g*h\\i\xEF\xBF\xBD\xEF\xBF\xBD(\xEF\xBF\xBD");
+  EXPECT_EQ(shown, "a<b>&c\"d,e|f'g*h\\i\xEF\xBF\xBD\xEF\xBF\xBD(\\u0001");
   // Each malformed byte alone; a well-formed sequence whole; controls, C1 among them.
   EXPECT_EQ(runtime::displayable("\xC2"
                                  "A\xE2\x82\xAC\xC2\x85\xED\xA0\x80\xF0\x9F\x98\x80\t"),
             "\xEF\xBF\xBD"
-            "A\xE2\x82\xAC\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\xEF\xBF\xBD");
-  // The bidirectional controls, at both ends of each range, and their neighbours kept.
-  EXPECT_EQ(runtime::displayable("\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xA6"
-                                 "\xE2\x81\xA9\xE2\x81\xAA"),
-            "\xE2\x80\xA9\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x80\xAF\xE2\x81\xA5\xEF\xBF\xBD\xEF\xBF\xBD\xE2\x81\xAA");
+            "A\xE2\x82\xAC\\u0085\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xF0\x9F\x98\x80\\t");
+  // The bidirectional controls and invisible characters, at both ends of
+  // each range, and their neighbours kept: no two names read alike.
+  EXPECT_EQ(
+      runtime::displayable("\xE2\x80\xA9\xE2\x80\xAA\xE2\x80\xAE\xE2\x80\xAF\xE2\x81\x9F\xE2\x81\xA0"
+                           "\xE2\x81\xAF\xE2\x81\xB0\xE2\x80\x8A\xE2\x80\x8B\xE2\x80\x8F\xE2\x80\x90\xEF\xBB\xBF"),
+      "\xE2\x80\xA9\\u202a\\u202e\xE2\x80\xAF\xE2\x81\x9F\\u2060\\u206f\xE2\x81\xB0\xE2\x80\x8A\\u200b\\u200f"
+      "\xE2\x80\x90\\ufeff");
 
   const nlohmann::json json = nlohmann::json::parse(report::render(report, std::string_view("json")));
   // Every format shows the name the same way.
@@ -220,7 +223,7 @@ TEST(Report, HostileLinesThroughEveryFormat) {
                                               {"box", 2},
                                               {"huge", 2},
                                               {"tiny", 1},
-                                              {"non\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 1},
+                                              {"non\\ufffe\\uffff\\u0001", 1},
                                               {shown_cut, 1},
                                               {"漢字 wide", 1},
                                               {"e\xCC\x81 combining", 1}}));
@@ -292,19 +295,13 @@ TEST(Report, HostileFactsOfAChange) {
   ASSERT_TRUE(r.machines[0].history);
   ASSERT_EQ(r.machines[0].history->changes.size(), 1U);
   const std::string text = report::render(r, std::string_view("text"));
-  EXPECT_NE(text.find("kernel a\xEF\xBF\xBD"
-                      "b -> c\xEF\xBF\xBD\xEF\xBF\xBD\n"),
-            std::string::npos)
-      << text;
+  EXPECT_NE(text.find("kernel a\\nb -> c\\u0001\\u0085\n"), std::string::npos) << text;
   const std::string markdown = report::render(r, std::string_view("markdown"));
   for (const std::string& out : {text, markdown}) {
     EXPECT_EQ(out.find('\x01'), std::string::npos);
     EXPECT_EQ(out.find("\xC2\x85"), std::string::npos);
   }
-  EXPECT_NE(markdown.find("a\xEF\xBF\xBD"
-                          "b"),
-            std::string::npos)
-      << markdown;
+  EXPECT_NE(markdown.find("a\\\\nb"), std::string::npos) << markdown;
 }
 
 // An older log's start in the forms it was written in: an offset or "Z",

@@ -238,6 +238,28 @@ TEST(Runs, LabelsReadAsLogged) {
       R"({"pibench":"1.3.0","digits":1000,"result":"correct","identifier":"a","precise_figure":1,)";
   const auto run = report::log_run(head + R"("labels":{"rack":"r\u0007","pool":"b","bad key":"x","n":1}})");
   ASSERT_TRUE(run && run->facts);
-  EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\xEF\xBF\xBD"}}));
+  EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\\u0007"}}));
   EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
+}
+
+// Names that differ only in a control, bidirectional or invisible character
+// are machines apart that read apart; a batch whose runs carry different
+// facts has those of most of them.
+TEST(Runs, NamesApartAndABatchsFacts) {
+  report::Runs runs;
+  std::string shown, kernels;
+  for (const char* name : {"tab\there", "tab\x01here", "a\u202Eb", "a\u202Db", "box\u200B", "box\uFEFF"}) {
+    runs.add(report::Run{name, 0, 1.0, false});
+  }
+  for (const report::Row& row : runs.rows()) shown += row.key.machine + " ";
+  EXPECT_EQ(shown, "tab\\there tab\\u0001here a\\u202eb a\\u202db box\\u200b box\\ufeff ");
+  for (const std::string batch : {"aab", "abb", "baa"}) {
+    for (const char kernel : batch) {
+      report::Run run = logged("m", 100, batch);
+      run.facts = report::MachineFacts{.kernel = std::string(1, kernel)};
+      runs.add(run);
+    }
+  }
+  for (const report::Batch& b : runs.rows().back().figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
+  EXPECT_EQ(kernels, "aba");
 }

@@ -199,7 +199,7 @@ grep -q '&lt;script&gt;' "$dir/dom.html" || fail "the name with markup is not sh
 # A right-to-left override in a name cannot turn the page's words after it around.
 # (U+202E and U+FFFD as UTF-8 bytes, whatever the locale.)
 ! grep -q "$(printf '\342\200\256')" "$dir/dom.html" || fail "a bidirectional control reached the page"
-grep -q "$(printf 'turned \357\277\275about')" "$dir/dom.html" || fail "the name with a bidirectional control is not shown"
+grep -qF 'turned \u202eabout' "$dir/dom.html" || fail "the name with a bidirectional control is not shown"
 grep -q '<title>pibench: machines compared</title>' "$dir/dom.html" || fail "the page's title changed"
 [ -s "$screenshot" ] || fail "no screenshot"
 [ -s "${screenshot%.png}-390.png" ] || fail "no screenshot at 390 pixels"

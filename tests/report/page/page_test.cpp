@@ -130,7 +130,7 @@ TEST(Page, ALongHistoryStaysAPageWithItsLabelsApart) {
 // A machine held to 90 % from its 9th batch on: a change on the page and
 // in Markdown, as in the text report, with its cause, ratio and start.
 TEST(Page, ALastingDisturbanceIsAChangeOnThePageAndInMarkdown) {
-  report::Runs runs;
+  report::Runs runs(false, 2e9);  // read on a clock after the runs
   for (int b = 0; b < 16; ++b) {
     for (int r = 0; r < 2; ++r) {
       report::Run run{"busy", 64000, (b < 8 ? 450000.0 : 405000.0) + r * 100 + b % 3 * 50, true};
