@@ -12,27 +12,28 @@ namespace report {
 
 double Runs::clock_now() { return static_cast<double>(runtime::read_clocks().calendar); }
 
-bool Runs::misdated(const Run& run) {
+bool Runs::misdated(Row& row, const Run& run) const {
   const double start = *run.start;
   if (start > now_ + kClockSlack) return true;
-  const auto [latest, fresh] = latest_start_.try_emplace(run.source, start);
-  if (!fresh && start < latest->second - kClockSlack) return true;
-  latest->second = std::max(latest->second, start);
+  if (row.latest_source == run.source && start < row.latest_start - kClockSlack) return true;
+  if (row.latest_source != run.source || start > row.latest_start) row.latest_start = start;
+  row.latest_source = run.source;
   return false;
 }
 
 void Runs::add(const Run& run) {
-  if (run.start && misdated(run)) {
+  const std::size_t row_index = row_of(run);
+  if (run.start && misdated(rows_[row_index], run)) {
     ++misdated_lines;
     Run undated = run;
     undated.start.reset();
-    add_in_order(undated);
+    add_in_order(row_index, undated);
     return;
   }
-  add_in_order(run);
+  add_in_order(row_index, run);
 }
 
-void Runs::add_in_order(const Run& run) {
+std::size_t Runs::row_of(const Run& run) {
   RowKey key{runtime::displayable(run.machine), run.digits, run.copies};
   const std::size_t hash = RowKeyHash()(key);
   auto entry = index_.find(Probe{key, hash, rows_});
@@ -40,7 +41,10 @@ void Runs::add_in_order(const Run& run) {
     entry = index_.insert(Entry{hash, rows_.size()}).first;
     rows_.push_back(Row{std::move(key), Figures{}});
   }
-  const std::size_t row_index = entry->row;
+  return entry->row;
+}
+
+void Runs::add_in_order(std::size_t row_index, const Run& run) {
   std::uint32_t name = 0;
   if (!run.batch.empty()) {
     name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
@@ -202,7 +206,6 @@ Runs::Rows Runs::take_rows() && {
   named_batches_ = decltype(named_batches_)();
   places_ = decltype(places_)();
   facts_tally_ = decltype(facts_tally_)();
-  latest_start_ = decltype(latest_start_)();
   stamps_ = decltype(stamps_)();
   batch_names_ = decltype(batch_names_)();
   facts_index_ = decltype(facts_index_)();

@@ -112,6 +112,12 @@ struct Figures {
 struct Row {
   RowKey key;
   Figures figures;
+  // The latest start read of the row in file `latest_source` (-1: none
+  // yet): the order a machine's runs were written in is checked within
+  // the machine, so that logs of several machines put together are not
+  // misdated.
+  double latest_start = 0;
+  int latest_source = -1;
 };
 
 // What the files held: the figures of each row, and the lines that were
@@ -183,11 +189,12 @@ class Runs {
   // keeps a count of each in facts_tally_, by its row and place.
   void count_facts(std::size_t row, Batch& batch, std::uint32_t facts);
   std::map<std::pair<std::size_t, std::size_t>, std::map<std::uint32_t, std::uint32_t>> facts_tally_;
-  // Whether a run's start contradicts the order read; a start that does not
-  // is the latest of its file when later than those before.
-  bool misdated(const Run& run);
-  void add_in_order(const Run& run);
-  std::unordered_map<int, double> latest_start_;  // by file
+  // Whether a run's start contradicts the order its row was read in within
+  // its file; a start that does not is the row's latest when later.
+  bool misdated(Row& row, const Run& run) const;
+  // The row of a run's machine, digits and copies, made when it is new.
+  std::size_t row_of(const Run& run);
+  void add_in_order(std::size_t row_index, const Run& run);
   // A disturbed run kept apart, in its batch of left-out runs.
   static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name);
   // A row's batch by its group and name: the last one tried first, then,

@@ -4,6 +4,7 @@
 // where they happened, names what changed, and alerts a cron job once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -113,7 +114,14 @@ TEST(History, AClockSetBackOrAheadKeepsTheOrderOfTheLog) {
     std::ifstream in(kDocs / "history-idle.jsonl");
     std::ofstream out(dir.path() / "set.jsonl");
     std::vector<nlohmann::json> lines;
-    for (std::string line; std::getline(in, line); out << line << '\n') lines.push_back(nlohmann::json::parse(line));
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    // Another machine's log put first, two days later: the order is each machine's own.
+    for (nlohmann::json run : lines) {
+      run["identifier"] = "later";
+      run["start"] = "2026-12-13" + run["start"].get<std::string>().substr(10);
+      out << run.dump() << '\n';
+    }
+    for (const nlohmann::json& run : lines) out << run.dump() << '\n';
     for (nlohmann::json& run : std::vector(lines.end() - 40, lines.end())) {
       run["batch"] = "set-" + run["batch"].get<std::string>();
       run["start"] = year + run["start"].get<std::string>().substr(4);
@@ -125,7 +133,8 @@ TEST(History, AClockSetBackOrAheadKeepsTheOrderOfTheLog) {
     o.arguments = {"--report", "--format", "json", "--all-runs", (dir.path() / "set.jsonl").string()};
     const nlohmann::json report = nlohmann::json::parse(run_program(dir, "", o).out);
     EXPECT_EQ(report["misdated_lines"], 40) << year;
-    EXPECT_EQ(report["machines"][0]["changes"][0]["after_batch"], 24) << year;
+    const auto idle = std::ranges::find_if(report["machines"], [](const auto& m) { return m["machine"] != "later"; });
+    EXPECT_EQ((*idle)["changes"][0]["after_batch"], 24) << year;
     o.arguments = {"--report", "--fail-on-change", "2026-12-12", (dir.path() / "set.jsonl").string()};
     const Outcome r = run_program(dir, "", o);
     EXPECT_TRUE(r.exit_status == 3 && r.out.find("40 runs' starts contradict the order") != std::string::npos);
