@@ -68,6 +68,7 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
       break;
     }
     const cli::Option* const known = cli::find(option, cli::kRunModes);
+    if (known == nullptr && cli::find(option, cli::kReport) != nullptr) usage_error(option + " goes with --report");
     if (known == nullptr) {
       usage_error(option.starts_with("-") ? "unknown option '" + option + "'" : "unexpected argument '" + option + "'");
     }

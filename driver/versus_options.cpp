@@ -56,7 +56,8 @@ VersusOptions parse_versus_options(const std::vector<std::string>& arguments) {
       // A file of that name is the program, blanks and all; anything else
       // is words split at blanks.
       if (runtime::os::file_id_of(value.c_str())) {
-        versus.words.push_back(value);
+        // Named from here, not looked for on the PATH.
+        versus.words.push_back(value.find('/') == std::string::npos ? "./" + value : value);
       } else {
         std::istringstream words(value);
         for (std::string word; words >> word;) versus.words.push_back(word);

@@ -439,6 +439,9 @@ TEST(Pibench, CommandLine) {
        "--label 'a=" + std::string(38, 'x') + "...': its value is longer than 256 bytes"},
       {{"--versus", "pibench", "--label", "a=1"}, "--label does not go with --versus"},
       {{"--versus", "pibench", "--against", "x.jsonl"}, "--against does not go with --versus"},
+      {{"--digits", "400", "--group-by", "cpu"}, "--group-by goes with --report"},
+      {{"--report", "--group-by", "label:k=v"},
+       "--group-by needs cpu, kernel, os, build, governor, label:KEY or none, not 'label:k=v'"},
   };
   for (const Case& c : cases) {
     o.arguments = c.arguments;
