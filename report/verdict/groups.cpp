@@ -18,10 +18,11 @@ std::string group_by_words() {
 
 std::optional<GroupBy> group_by_named(const std::string& value) {
   // A label's key as --label takes it: another could never match.
-  if (value.starts_with(kLabelGroupPrefix))
+  if (value.starts_with(kLabelGroupPrefix)) {
     return runlog::key_problem(std::string_view(value).substr(std::string_view(kLabelGroupPrefix).size()))
                ? std::nullopt
                : std::optional<GroupBy>(GroupBy{value});
+  }
   if (std::find(std::begin(kGroupByFacts), std::end(kGroupByFacts), value) != std::end(kGroupByFacts))
     return GroupBy{value};
   return std::nullopt;
