@@ -23,9 +23,10 @@ Copyright: 2026 the pibench authors
 License: Expat
 ${license_text}")
 
-# "## 1.0.0 (2026-12-08)" opens an entry; "- " opens an item, and indented
+# "## 1.0.0 (2026-12-08)" opens an entry, "## 1.3.0 (2026-12-13 20:30 UTC)"
+# one of a day that had a release before; "- " opens an item, and indented
 # lines go on with it.
-function(rfc2822_date iso out)
+function(rfc2822_date iso time out)
   string(REGEX MATCH "^([0-9]+)-([0-9]+)-([0-9]+)$" _ "${iso}")
   set(y ${CMAKE_MATCH_1})
   math(EXPR m "${CMAKE_MATCH_2}")
@@ -45,16 +46,19 @@ function(rfc2822_date iso out)
     set(d "0${d}")
   endif()
   string(REGEX MATCH "^[0-9]+" year "${iso}")
-  set(${out} "${weekday}, ${d} ${month} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  if(time STREQUAL "")
+    set(time "00:00")
+  endif()
+  set(${out} "${weekday}, ${d} ${month} ${year} ${time}:00 +0000" PARENT_SCOPE)
 endfunction()
 
 file(STRINGS ${CMAKE_SOURCE_DIR}/CHANGELOG.md changelog_lines)
 set(debian_changelog "")
 set(entry_end "")
 foreach(line IN LISTS changelog_lines)
-  if(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)\\)$")
+  if(line MATCHES "^## ([0-9.]+) \\(([0-9-]+)( ([0-9][0-9]:[0-9][0-9]) UTC)?\\)$")
     string(APPEND debian_changelog "${entry_end}")
-    rfc2822_date(${CMAKE_MATCH_2} date)
+    rfc2822_date("${CMAKE_MATCH_2}" "${CMAKE_MATCH_4}" date)
     string(APPEND debian_changelog "pibench (${CMAKE_MATCH_1}) unstable; urgency=medium\n\n")
     set(entry_end "\n -- ${CPACK_PACKAGE_CONTACT}  ${date}\n\n")
   elseif(line MATCHES "^- (.*)")

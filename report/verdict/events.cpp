@@ -83,7 +83,9 @@ std::vector<FleetEvent> fleet_events(const Report& r) {
   }
   std::vector<FleetEvent> events;
   for (auto& [key, group] : groups) {
-    auto& [count, changes] = group;
+    // Named apart: a lambda below takes the count, which a structured binding cannot give it.
+    const int count = group.first;
+    auto& changes = group.second;
     for (const bool slower : {true, false}) {
       std::vector<Dated> way;
       for (const Dated& d : changes) {

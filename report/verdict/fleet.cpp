@@ -64,6 +64,7 @@ Fleet fleet_of(const Report& r) {
     const std::vector<const MachineSummary*>& group = rows.at(key);
     const MachineSummary* middle = group[(group.size() - 1) / 2];
     std::vector<double> centres;
+    centres.reserve(group.size());
     for (const MachineSummary* m : group) centres.push_back(m->centre);
     std::sort(centres.begin(), centres.end());
     fleet.groups.push_back(GroupLevel{std::get<0>(key), std::get<1>(key), std::get<2>(key),
