@@ -80,6 +80,7 @@ TEST(Until, ArgumentErrors) {
        "'record.dat' is a record file, whose lines tell no digit count: --against takes a run log"},
   };
   for (const Case& c : against) {
+    if (target().windows && c.arguments[1] == "link") continue;  // a POSIX link a Windows program cannot follow
     RunOptions o;
     o.arguments = {"--until", "2", log, file};
     o.arguments.insert(o.arguments.end(), c.arguments.begin(), c.arguments.end());
