@@ -14,6 +14,7 @@
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 #include "runlog/runs.hpp"
+#include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
 #include "runtime/unit.hpp"
@@ -27,7 +28,8 @@ namespace {
 }
 
 // Standard output in large pieces; a piece that cannot be written (a full
-// disk, a closed pipe, a file-size limit) ends the report with status 1.
+// disk, a closed pipe, a file-size limit, standard output closed) ends the
+// report with status 1.
 class Output {
  public:
   void operator()(std::string_view piece) {
@@ -35,7 +37,7 @@ class Output {
     if (buffer_.size() >= kPiece) flush();
   }
   void flush() {
-    if (!runtime::console_write(buffer_)) {
+    if (runtime::os::output_was_closed() || !runtime::console_write(buffer_)) {
       runtime::error_write("pibench: cannot write the report to standard output\n");
       runtime::exit_with_status(1);
     }

@@ -23,6 +23,10 @@ constexpr File kNoFile = -1;
 // and of the signals that end a process is kept, so that they end it.
 void start_process();
 
+// Whether standard output was closed when the process started: what is
+// written to it then goes nowhere.
+bool output_was_closed();
+
 // All of `bytes` to standard output or standard error, unaltered (no line
 // end is translated); false when any of it could not be written.
 bool write_standard_output(std::string_view bytes);

@@ -81,9 +81,14 @@ sigset_t interrupt_set() {
 
 }  // namespace
 
+namespace {
+bool output_closed = false;
+}  // namespace
+
 void start_process() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    if (fd == 1) output_closed = true;
     const int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null_fd > fd) {  // cannot happen while the lower descriptors are open
       ::dup2(null_fd, fd);
@@ -98,6 +103,8 @@ bool write_standard_output(std::string_view bytes) { return write_all(1, bytes);
 bool write_standard_error(std::string_view bytes) { return write_all(2, bytes); }
 
 long read_standard_input(char* buffer, std::size_t size) { return read_some(0, buffer, size); }
+
+bool output_was_closed() { return output_closed; }
 
 bool output_is_terminal() { return isatty(1) == 1; }
 

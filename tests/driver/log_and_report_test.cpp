@@ -120,6 +120,12 @@ TEST(LogAndReport, ManyFilesAndOutputThatCannotBeWritten) {
   r = run_program(dir, "", o);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "pibench: cannot write the report to standard output\n");
+  // Closed, standard output takes the null device: the report would go nowhere.
+  o.file_size_limit = -1;
+  o.closed = {1};
+  r = run_program(dir, "", o);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "pibench: cannot write the report to standard output\n");
 }
 
 // A log through a pipe or standard input is read as a file is, its lines
