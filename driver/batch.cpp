@@ -22,16 +22,8 @@ namespace driver {
 
 namespace {
 
-constexpr int kDefaultDigits = 64000;  // the finest figure
-
 std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string fixed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
 }
 
 std::string run_line(int index, int runs, const MeasuredRun& run, double seconds_left) {
@@ -42,7 +34,7 @@ std::string run_line(int index, int runs, const MeasuredRun& run, double seconds
   if (facts.copies > 1) {
     const auto [fastest, slowest] = std::minmax_element(measured.copy_elapsed.begin(), measured.copy_elapsed.end());
     line += "throughput " + (measured.throughput ? report::figure_text(*measured.throughput) : "-") + ", copies took " +
-            fixed("%.2f", *fastest) + " to " + fixed("%.2f", *slowest) + " s";
+            report::printed("%.2f", *fastest) + " to " + report::printed("%.2f", *slowest) + " s";
   } else if (facts.identifier.empty()) {
     line += "not recorded";
   } else {
@@ -54,11 +46,11 @@ std::string run_line(int index, int runs, const MeasuredRun& run, double seconds
     line += ", precise " + (measured.precise_figure ? report::figure_text(*measured.precise_figure) : "-");
   }
   if (measured.disturbed()) {
-    const std::vector<Disturbance>& reasons = *measured.health.disturbed;
+    const std::vector<DisturbedReason>& reasons = *measured.health.disturbed;
     line += ", disturbed: ";
     for (std::size_t i = 0; i < reasons.size(); ++i) line += (i > 0 ? "; " : "") + reasons[i].words;
   }
-  if (index < runs) line += ", about " + fixed("%.0f", seconds_left) + " s left";
+  if (index < runs) line += ", about " + report::printed("%.0f", seconds_left) + " s left";
   return line + "\n";
 }
 
@@ -73,7 +65,7 @@ std::string summary(const Counted& batch, const char* figures) {
   const auto [worst, best] = std::minmax_element(all.begin(), all.end());
   std::string text = std::string(figures) + ": median " + report::figure_text(median) + ", best " +
                      report::figure_text(*best) + ", worst " + report::figure_text(*worst) + ", spread " +
-                     fixed("%.1f%%", (*best - *worst) / median * 100) + "\n";
+                     report::printed("%.1f%%", (*best - *worst) / median * 100) + "\n";
   const int disturbed = static_cast<int>(all.size() - batch.clean.size());
   text += "disturbed: " + (disturbed == 0 ? std::string("none")
                                           : std::to_string(disturbed) + " of " + std::to_string(all.size()) + " runs");
@@ -111,15 +103,12 @@ std::string between_batches(const std::vector<Counted>& batches, bool all_runs) 
       std::string("batches: medians of ") + (all_runs ? "all their runs " : "their clean runs ") + medians + "\n";
   if (values.size() < 2) return text + "between batches: fewer than 2 batches with a clean run\n";
   const auto [low, high] = std::minmax_element(values.begin(), values.end());
-  return text + "between batches: spread " + fixed("%.1f%%", (*high - *low) / report::median_of(values) * 100) +
-         ", coefficient of variation " + fixed("%.1f%%", report::log_median_deviation(clean) * 100) + "\n";
+  return text + "between batches: spread " +
+         report::printed("%.1f%%", (*high - *low) / report::median_of(values) * 100) + ", coefficient of variation " +
+         report::printed("%.1f%%", report::log_median_deviation(clean) * 100) + "\n";
 }
 
 }  // namespace
-
-int batch_digits(const BenchmarkOptions& options) {
-  return sizes_of(options.digits.value_or(kDefaultDigits), set_up()).accepted_digits;
-}
 
 void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Until* until) {
   const int digits = options.digits.value_or(kDefaultDigits);
@@ -147,7 +136,7 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Unti
                            plural(warmup, "warm-up run", "warm-up runs") + " each, " +
                            (pause > 0 ? plural(pause, "second", "seconds") + " apart, " : "") + log_text + "\n");
   }
-  RunConsole console(true);  // only the messages of a stop
+  RunConsole console(RunConsole::Shows::stops_only);
   std::vector<Counted> counted;
   for (int b = 1; b <= batches; ++b) {
     if (b > 1) {
@@ -163,7 +152,7 @@ void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault, Unti
       // A warm-up run writes, records and logs nothing.
       if (const int stop = compute(sizes, copies, nullptr, console, fault).stop; stop != 0) runtime::stop(stop);
       runtime::console_write("warm-up " + std::to_string(i) + " of " + std::to_string(warmup) + ": " +
-                             fixed("%.2f", runtime::os::monotonic_seconds() - start) + " s\n");
+                             report::printed("%.2f", runtime::os::monotonic_seconds() - start) + " s\n");
     }
     Counted& batch = counted.emplace_back();
     MeasuredRun last;

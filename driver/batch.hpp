@@ -11,9 +11,6 @@
 
 namespace driver {
 
-// The digits a batch's runs compute: --digits as accepted, else the finest.
-int batch_digits(const BenchmarkOptions& options);
-
 // Ends normally after the last run, or with the first stop of any run;
 // with `until` (--until), after the batch that decides it, else at the cap.
 [[noreturn]] void run_batch(const BenchmarkOptions& options, RunLog* log, PiFault fault = nullptr,

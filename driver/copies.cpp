@@ -119,7 +119,7 @@ void Copies::copy(std::size_t i) {
   }
   runtime::FileUnit nowhere;
   nowhere.open_discarding();
-  RunConsole quiet(true);
+  RunConsole quiet(RunConsole::Shows::stops_only);
   if (!start_->arrive_and_wait()) return;
   compute(i, i == 0 ? out_file_ : nowhere, i == 0 ? console_ : quiet);
 }

@@ -24,7 +24,7 @@ constexpr DisturbanceThresholds kDisturbance{0.97, 0.10, 0.01, 0.70, 0.05, 0.90}
 
 // A reason a run was disturbed: its kind, and its words with the figure
 // that tells it, as the log and the console show them.
-struct Disturbance {
+struct DisturbedReason {
   runtime::log_key::DisturbanceKind kind;
   std::string words;
 };
@@ -38,7 +38,7 @@ struct RunHealth {
   std::optional<double> evenness;                        // the smallest slowest-over-fastest of a series
   std::optional<double> copy_balance;                    // with copies: the fastest's time over the slowest's
   // nullopt when nothing could be measured; empty for a clean run.
-  std::optional<std::vector<Disturbance>> disturbed;
+  std::optional<std::vector<DisturbedReason>> disturbed;
 };
 
 RunHealth assess(const RunFacts& facts);

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "cli/options.hpp"
+#include "driver/run.hpp"
 #include "runtime/os.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
@@ -118,6 +119,10 @@ BenchmarkOptions parse_benchmark_options(const std::vector<std::string>& argumen
     usage_error("--reference names the machine of --against's file: give --against too");
   }
   return options;
+}
+
+int batch_digits(const BenchmarkOptions& options) {
+  return sizes_of(options.digits.value_or(kDefaultDigits), set_up()).accepted_digits;
 }
 
 }  // namespace driver

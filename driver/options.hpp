@@ -28,6 +28,11 @@ struct BenchmarkOptions {
   bool batch() const { return runs || warmup || copies || batches || pause || until; }
 };
 
+constexpr int kDefaultDigits = 64000;  // a batch's digits without --digits: the finest figure
+
+// The digits a batch's runs compute: --digits as accepted, else the finest.
+int batch_digits(const BenchmarkOptions& options);
+
 // Says what is wrong on standard error and ends with status 2 for an
 // option that is unknown, repeated, without its value or alone where it
 // needs another, and for --report, --version or --help after the first.

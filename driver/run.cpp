@@ -35,7 +35,7 @@ Workspace::Workspace() : arctan5{}, arctan239{}, scratch1{}, scratch2{} {
 }
 
 void RunConsole::progress(std::string_view records) {
-  if (!quiet_) runtime::console_write(records);
+  if (shows_ == Shows::every_line) runtime::console_write(records);
 }
 
 void RunConsole::message(std::string_view records) { runtime::console_write(records); }

@@ -54,8 +54,9 @@ using SeriesMarks = std::array<SeriesMark, kSeriesMarks>;
 // only the messages of its stops. It also keeps the series' marks.
 class RunConsole : public mp::Console {
  public:
-  explicit RunConsole(bool quiet = false) : quiet_(quiet) {}
-  void progress(std::string_view records);  // not shown when quiet
+  enum class Shows { every_line, stops_only };
+  explicit RunConsole(Shows shows = Shows::every_line) : shows_(shows) {}
+  void progress(std::string_view records);  // shown only with every_line
   void message(std::string_view records);   // always shown
   void write_text_int(std::string_view text, std::int32_t value) override;
   void write_empty() override;
@@ -65,7 +66,7 @@ class RunConsole : public mp::Console {
   std::size_t mark_count = 0;
 
  private:
-  bool quiet_;
+  Shows shows_;
 };
 
 // The digit vectors of one copy of a run, and room for the records of one

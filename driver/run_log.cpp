@@ -119,7 +119,7 @@ std::string log_line(const MeasuredRun& run, const std::string& machine, const B
   Json reasons = nullptr, kinds = nullptr;
   if (health.disturbed) {
     reasons = kinds = Json::array();
-    for (const Disturbance& reason : *health.disturbed) {
+    for (const DisturbedReason& reason : *health.disturbed) {
       reasons.push_back(reason.words);
       kinds.push_back(reason.kind.key);
     }

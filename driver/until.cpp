@@ -8,7 +8,6 @@
 #include <set>
 #include <utility>
 
-#include "driver/batch.hpp"
 #include "driver/run_log.hpp"
 #include "runlog/read.hpp"
 #include "runtime/stop.hpp"
@@ -25,12 +24,6 @@ namespace {
 using report::AnytimeMean;
 using report::Dependence;
 
-std::string fixed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 std::string batches_text(int count) { return std::to_string(count) + (count == 1 ? " batch" : " batches"); }
 
 // "1 more batch", "4 more batches".
@@ -40,7 +33,7 @@ std::string more_batches(int count) {
 }
 
 // A log-ratio as a signed percentage: "+2.1 %".
-std::string percent_of(double log_ratio) { return fixed("%+.1f %%", std::expm1(log_ratio) * 100); }
+std::string percent_of(double log_ratio) { return report::printed("%+.1f %%", std::expm1(log_ratio) * 100); }
 
 // The runs of a file; nullopt when it cannot be read.
 std::optional<report::Runs> runs_of(const std::string& name, bool all_runs) {
@@ -96,7 +89,7 @@ Until::Until(const BenchmarkOptions& options)
       all_runs_(options.all_runs),
       percent_value_(*options.until),
       limit_(std::log1p(*options.until / 100)),
-      percent_(fixed("%g", *options.until)),
+      percent_(report::printed("%g", *options.until)),
       cap_(options.batches.value_or(kUntilBatches)) {
   if (!options.against) return;
   const std::string& file = *options.against;
@@ -185,15 +178,15 @@ std::string Until::level_words() const {
 // "ratio 0.912 to 'ref' (-12.0 % to -5.5 %) over 6 batches".
 std::string Until::ratio_words() const {
   const AnytimeMean& e = *estimate_;
-  return "ratio " + fixed("%.4g", std::exp(e.mean)) + " to '" + against_ + "' (" + percent_of(e.interval.low) + " to " +
-         percent_of(e.interval.high) + ") over " + batches_text(static_cast<int>(mine_.size())) +
-         " since its last change";
+  return "ratio " + report::printed("%.4g", std::exp(e.mean)) + " to '" + against_ + "' (" +
+         percent_of(e.interval.low) + " to " + percent_of(e.interval.high) + ") over " +
+         batches_text(static_cast<int>(mine_.size())) + " since its last change";
 }
 
 // "+/-2.1 %", or wider than the level itself: "not yet bounded".
 std::string Until::within_words() const {
   const double percent = std::expm1(half_width(*estimate_)) * 100;
-  return percent < 100 ? "+/-" + fixed("%.1f", percent) + " %" : "not yet bounded";
+  return percent < 100 ? "+/-" + report::printed("%.1f", percent) + " %" : "not yet bounded";
 }
 
 // The batches that would, at the deviation seen so far, bring the interval
@@ -244,8 +237,8 @@ std::string Until::end_line(int batches) const {
   }
   const AnytimeMean& e = *estimate_;
   if (against_.empty()) {
-    return "stopped: its level is known within +/-" + fixed("%.1f", std::expm1(half_width(e)) * 100) + " %, as asked," +
-           after + "\n";
+    return "stopped: its level is known within +/-" + report::printed("%.1f", std::expm1(half_width(e)) * 100) +
+           " %, as asked," + after + "\n";
   }
   const std::string range = " (" + percent_of(e.interval.low) + " to " + percent_of(e.interval.high) + ")";
   // The console's words keep to ASCII: "+/-" where the report says "±".

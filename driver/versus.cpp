@@ -34,15 +34,9 @@ using Json = nlohmann::ordered_json;
 constexpr int kFailuresInARow = 3;  // pairs that fail one after another before the session ends
 constexpr double kSlack = 1;        // seconds a side may take beyond twice the time it is held to
 
-std::string fixed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 std::string session_name() {
   std::random_device random;
-  return runtime::local_time_iso8601(std::time(nullptr)) + fixed("-%08.0f", static_cast<double>(random()));
+  return runtime::local_time_iso8601(std::time(nullptr)) + report::printed("-%08.0f", static_cast<double>(random()));
 }
 
 // The two processors a duet runs on: the first usable one and the first
@@ -74,6 +68,7 @@ class Session {
   Outcome run();
 
  private:
+  enum class Ending { kCounted, kFailed, kDisturbed, kInterrupted };
   static std::string identifier() {
     const std::string name = record_file_identifier();
     return name.empty() ? "this machine" : name;
@@ -88,6 +83,11 @@ class Session {
   void finish(Side& side, double partner_seconds, double own_seconds);
   void log_pair(int pair);
   std::string side_line(const Side& side, int pair) const;
+  std::string opening_line() const;
+  // The counted pairs, until --pairs are counted, --until decides, or
+  // an ending of another kind.
+  Ending count_pairs();
+  std::string summary() const;
 
   const VersusOptions& options_;
   RunLog* log_;
@@ -100,6 +100,7 @@ class Session {
   std::vector<double> log_ratios_;
   report::PairsLeftOut left_out_;  // whole pairs not counted, by why
   int disturbed_ = 0;              // of them, those with a side disturbed
+  int skipped_ = 0;                // pairs that failed
 };
 
 std::string Session::check() {
@@ -112,7 +113,7 @@ std::string Session::check() {
   for (Side* side : {&a_, &b_}) {
     if (side->start(options_.digits, std::nullopt)) {
       const double limit = side == &a_ ? 3600 : 10 * a_seconds_ + 60;
-      if (!side->wait(limit)) side->abandon("did not end within " + fixed("%.0f", limit) + " s");
+      if (!side->wait(limit)) side->abandon("did not end within " + report::printed("%.0f", limit) + " s");
     }
     if (!side->run().figure) {
       return "pibench: --versus " + (side == &a_ ? std::string("this pibench") : command) + " does not compute " +
@@ -126,7 +127,7 @@ std::string Session::check() {
 void Session::finish(Side& side, double partner_seconds, double own_seconds) {
   const double limit = 2 * std::max(partner_seconds, own_seconds) + kSlack;
   if (!side.wait(limit - (os::monotonic_seconds() - side.started()))) {
-    side.abandon("hung: no end after " + fixed("%.1f", limit) + " s, twice " +
+    side.abandon("hung: no end after " + report::printed("%.1f", limit) + " s, twice " +
                  (partner_seconds >= own_seconds ? "its partner's time" : "its own last time"));
   }
 }
@@ -179,8 +180,8 @@ bool Session::run_pair(int pair, bool counted) {
   a_seconds_ = a_.run().seconds;
   b_seconds_ = b_.run().seconds;
   const double a = *a_.run().figure, b = *b_.run().figure;
-  std::string line =
-      name + ": A " + report::figure_text(a) + ", B " + report::figure_text(b) + ", B/A " + fixed("%.4f", b / a);
+  std::string line = name + ": A " + report::figure_text(a) + ", B " + report::figure_text(b) + ", B/A " +
+                     report::printed("%.4f", b / a);
   if (!counted) {
     runtime::console_write(line + "\n");
     return true;
@@ -203,8 +204,9 @@ bool Session::run_pair(int pair, bool counted) {
   log_ratios_.push_back(std::log(b / a));
   line += "; " + std::to_string(log_ratios_.size()) + " of " + std::to_string(options_.pairs) + " counted";
   if (const auto so_far = report::paired_verdict(log_ratios_, options_.until.value_or(report::kSameBand))) {
-    line += ", so far " + fixed("%.4f", so_far->ratio) + " (" + fixed("%.4f", so_far->interval.low) + " to " +
-            fixed("%.4f", so_far->interval.high) + ")";
+    line += ", so far " + report::printed("%.4f", so_far->ratio) + " (" +
+            report::printed("%.4f", so_far->interval.low) + " to " + report::printed("%.4f", so_far->interval.high) +
+            ")";
   }
   runtime::console_write(line + "\n");
   return true;
@@ -226,66 +228,78 @@ void Session::log_pair(int pair) {
   log_->append_line(side_line(b_, pair));
 }
 
+std::string Session::opening_line() const {
+  const std::string where = design_ == Design::kDuet
+                                ? "duet on processors " + std::to_string(cpus_.first) + " and " +
+                                      std::to_string(cpus_.second) + ", swapped every pair"
+                                : "alternate, A B B A ..., on processor " + std::to_string(cpus_.first);
+  return "pibench: versus '" + runtime::displayable(options_.command) + "' (B) against this pibench (A), " +
+         std::to_string(options_.pairs) + (options_.until ? " pairs at most" : " pairs") + " of " +
+         std::to_string(options_.digits) + " digits, " + where + ", " + std::to_string(options_.warmup) +
+         (options_.warmup == 1 ? " warm-up pair, " : " warm-up pairs, ") +
+         (options_.log ? "log " + runtime::displayable(*options_.log) : std::string("no log")) + "\n";
+}
+
+Session::Ending Session::count_pairs() {
+  const double band = options_.until.value_or(report::kSameBand);
+  int failed = 0, tried = 0;
+  for (int pair = 1; static_cast<int>(log_ratios_.size()) < options_.pairs; ++pair) {
+    if (os::interrupt_pending()) return Ending::kInterrupted;
+    failed = run_pair(pair, true) ? 0 : failed + 1;
+    skipped_ += failed > 0 ? 1 : 0;
+    tried += failed > 0 ? 0 : 1;
+    if (failed >= kFailuresInARow) return Ending::kFailed;
+    // Most pairs disturbed: more would be disturbed too.
+    if (report::mostly_disturbed(disturbed_, tried)) return Ending::kDisturbed;
+    if (!options_.until) continue;
+    const auto so_far = report::paired_verdict(log_ratios_, band);
+    if (so_far && so_far->call != report::PairedCall::kUndecided) break;
+  }
+  return Ending::kCounted;
+}
+
+std::string Session::summary() const {
+  const double band = options_.until.value_or(report::kSameBand);
+  std::string summary = "versus: A this pibench (" + runtime::displayable(os::own_program("pibench")) + "), B '" +
+                        runtime::displayable(options_.command) + "'\n" + design_name(design_) + ": " +
+                        std::to_string(log_ratios_.size()) + (log_ratios_.size() == 1 ? " pair" : " pairs") +
+                        " counted, " + std::to_string(skipped_) + " skipped\n";
+  if (const std::string words = report::left_out_words(left_out_); !words.empty()) summary += words + "\n";
+  const auto paired = report::paired_verdict(log_ratios_, band);
+  if (!paired) {
+    return summary + "B/A: no verdict: it needs " + std::to_string(report::kLeastAnytimeValues) +
+           " pairs counted that are not all alike\n";
+  }
+  summary += "B/A " + report::printed("%.4f", paired->ratio) + ", 95 % interval " +
+             report::printed("%.4f", paired->interval.low) + " to " + report::printed("%.4f", paired->interval.high) +
+             " at every look: " + report::paired_words(*paired, band) + "; one pair's log-ratio deviates " +
+             report::printed("%.2f %%", paired->deviation * 100);
+  if (paired->call == report::PairedCall::kUndecided) {
+    summary += "; about " + std::to_string(paired->pairs_to_resolve) + " pairs in all would decide it";
+  }
+  return summary + "\n";
+}
+
 Outcome Session::run() {
   const std::optional<std::pair<int, int>> two = duet_processors();
   design_ = options_.design.value_or(two ? Design::kDuet : Design::kAlternate);
   if (design_ == Design::kDuet && !two) return {2, "pibench: --design duet needs two usable logical processors"};
   if (two) cpus_ = *two;
   pinned_ = !os::usable_cpus().empty();
-  std::string error = check();
+  const std::string error = check();
   if (os::interrupt_pending()) return {-1, {}};
   if (!error.empty()) return {2, error};
-  const double band = options_.until.value_or(report::kSameBand);
-  std::string where = design_ == Design::kDuet ? "duet on processors " + std::to_string(cpus_.first) + " and " +
-                                                     std::to_string(cpus_.second) + ", swapped every pair"
-                                               : "alternate, A B B A ..., on processor " + std::to_string(cpus_.first);
-  runtime::console_write("pibench: versus '" + runtime::displayable(options_.command) +
-                         "' (B) against this pibench (A), " + std::to_string(options_.pairs) +
-                         (options_.until ? " pairs at most" : " pairs") + " of " + std::to_string(options_.digits) +
-                         " digits, " + where + ", " + std::to_string(options_.warmup) +
-                         (options_.warmup == 1 ? " warm-up pair, " : " warm-up pairs, ") +
-                         (options_.log ? "log " + runtime::displayable(*options_.log) : std::string("no log")) + "\n");
+  runtime::console_write(opening_line());
   for (int w = 1, failed = 0; w <= options_.warmup && failed < kFailuresInARow && !os::interrupt_pending(); ++w)
     failed = run_pair(w, false) ? 0 : failed + 1;
-  int failed = 0, skipped = 0, tried = 0;
-  bool stopped_disturbed = false;
-  for (int pair = 1; static_cast<int>(log_ratios_.size()) < options_.pairs && failed < kFailuresInARow; ++pair) {
-    if (os::interrupt_pending()) return {-1, {}};
-    failed = run_pair(pair, true) ? 0 : failed + 1;
-    skipped += failed > 0 ? 1 : 0;
-    tried += failed > 0 ? 0 : 1;
-    // Most pairs disturbed: more would be disturbed too.
-    if (report::mostly_disturbed(disturbed_, tried)) {
-      stopped_disturbed = true;
-      break;
-    }
-    if (!options_.until) continue;
-    const auto so_far = report::paired_verdict(log_ratios_, band);
-    if (so_far && so_far->call != report::PairedCall::kUndecided) break;
+  const Ending ending = count_pairs();
+  if (ending == Ending::kInterrupted || os::interrupt_pending()) return {-1, {}};
+  runtime::console_write(summary());
+  if (ending == Ending::kDisturbed)
+    return {1, std::string("pibench: --versus ended: ") + report::kMostlyDisturbedAdvice};
+  if (ending == Ending::kFailed) {
+    return {1, "pibench: --versus ended: " + std::to_string(kFailuresInARow) + " pairs in a row failed"};
   }
-  if (os::interrupt_pending()) return {-1, {}};
-  std::string summary = "versus: A this pibench (" + runtime::displayable(os::own_program("pibench")) + "), B '" +
-                        runtime::displayable(options_.command) + "'\n" + design_name(design_) + ": " +
-                        std::to_string(log_ratios_.size()) + (log_ratios_.size() == 1 ? " pair" : " pairs") +
-                        " counted, " + std::to_string(skipped) + " skipped\n";
-  if (const std::string words = report::left_out_words(left_out_); !words.empty()) summary += words + "\n";
-  if (const auto paired = report::paired_verdict(log_ratios_, band)) {
-    summary += "B/A " + fixed("%.4f", paired->ratio) + ", 95 % interval " + fixed("%.4f", paired->interval.low) +
-               " to " + fixed("%.4f", paired->interval.high) +
-               " at every look: " + report::paired_words(*paired, band) + "; one pair's log-ratio deviates " +
-               fixed("%.2f %%", paired->deviation * 100);
-    if (paired->call == report::PairedCall::kUndecided) {
-      summary += "; about " + std::to_string(paired->pairs_to_resolve) + " pairs in all would decide it";
-    }
-    summary += "\n";
-  } else {
-    summary += "B/A: no verdict: it needs " + std::to_string(report::kLeastAnytimeValues) +
-               " pairs counted that are not all alike\n";
-  }
-  runtime::console_write(summary);
-  if (stopped_disturbed) return {1, std::string("pibench: --versus ended: ") + report::kMostlyDisturbedAdvice};
-  if (failed >= kFailuresInARow)
-    return {1, "pibench: --versus ended: " + std::to_string(failed) + " pairs in a row failed"};
   return {};
 }
 

@@ -1,6 +1,7 @@
 #include "stats/numbers.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 
 namespace report {
@@ -9,6 +10,12 @@ std::string formatted(double value, std::chars_format form, int precision) {
   char text[512];
   const auto end = std::to_chars(std::begin(text), std::end(text), value, form, precision).ptr;
   return {text, end};
+}
+
+std::string printed(const char* format, double value) {
+  char text[512];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
 }
 
 std::string short_fixed(double value, int decimals, const char* suffix) {

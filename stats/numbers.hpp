@@ -8,6 +8,9 @@ namespace report {
 // A number as printf's %.Nf, %.Ne and %.Ng write it.
 std::string formatted(double value, std::chars_format form, int precision);
 
+// One number as a printf format of it says: printed("%.2f s", seconds).
+std::string printed(const char* format, double value);
+
 // Fixed point while it stays short (below 1e6); exponent form beyond.
 std::string short_fixed(double value, int decimals, const char* suffix = "");
 

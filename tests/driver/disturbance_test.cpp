@@ -44,7 +44,7 @@ TEST(Disturbance, CopiesJudgedOverTheirOwnTimes) {
     const driver::RunHealth health = driver::assess(copies_run(c.copy_elapsed, c.cpu_seconds));
     ASSERT_TRUE(health.disturbed);
     std::vector<std::string> words;
-    for (const driver::Disturbance& reason : *health.disturbed) words.push_back(reason.words);
+    for (const driver::DisturbedReason& reason : *health.disturbed) words.push_back(reason.words);
     EXPECT_EQ(words, c.reasons) << c.cpu_seconds;
   }
 }
