@@ -38,39 +38,16 @@ std::vector<std::string> event_lines(const Report& r) {
   return lines;
 }
 
-}  // namespace
-
-std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
-  std::vector<std::string> events = event_lines(r);
-  if (!several_groups(r)) return events;
-  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
-    return m.digits != r.machines.front().digits;
-  });
-  int machines = 0;
-  for (const GroupLevel& g : fleet.groups) machines += g.machines;
-  std::vector<std::string> lines{"Fleet by " + r.group_by.name + ": " + std::to_string(fleet.groups.size()) +
-                                 " groups, " + std::to_string(machines) + " rows."};
-  for (const GroupLevel& g : fleet.groups) {
-    std::string line =
-        group_place(r, g.group, g.digits, g.copies, digits_differ) + ": " + std::to_string(g.machines) +
-        (g.machines == 1 ? " machine" : " machines") + ", level " + figure_text(g.level) +
-        (g.level_ci ? " (95 %: " + figure_text(g.level_ci->low) + "-" + figure_text(g.level_ci->high) + ")"
-                    : " (an interval from " + std::to_string(kMinRunsForMedianInterval) + " machines)");
-    if (g.spread) line += ", " + short_fixed(*g.spread * 100, 1) + " % apart beyond their noise";
-    if (g.machines < kLeastGroupForOff) line += "; too few to name one off the group";
-    lines.push_back(line + ".");
-  }
-  const auto with_events = [&] {
-    lines.insert(lines.end(), events.begin(), events.end());
-    return lines;
-  };
-  if (fleet.compared == 0) return with_events();
+// "Off their group (...):" and a line a machine named; with one group,
+// nothing when none is named: its rows' verdicts say the rest.
+void add_off_group(const Report& r, const Fleet& fleet, std::vector<std::string>& lines) {
+  if (fleet.compared == 0 || (fleet.off.empty() && !several_groups(r))) return;
   const std::string rule = " (" + std::to_string(fleet.compared) + " compared with their group's middle, each at " +
                            formatted(fleet.alpha, std::chars_format::general, 2) +
                            ", so that a steady fleet has none named in 95 % of reports)";
   if (fleet.off.empty()) {
     lines.push_back("No machine is off its group" + rule + ".");
-    return with_events();
+    return;
   }
   lines.push_back("Off their group" + rule + ":");
   for (const OffGroup& o : fleet.off) {
@@ -82,7 +59,38 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
     lines.push_back("  " + o.row->machine + " (" + group_name(r, o.row->group) + "): " + short_fixed(o.ratio, 3) +
                     " (" + interval_text(o.interval) + ") of its group's middle");
   }
-  return with_events();
+}
+
+}  // namespace
+
+std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
+  std::vector<std::string> events = event_lines(r);
+  std::vector<std::string> lines;
+  if (!several_groups(r)) {
+    if (r.group_by.name != "none") add_off_group(r, fleet, lines);
+    lines.insert(lines.end(), events.begin(), events.end());
+    return lines;
+  }
+  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
+    return m.digits != r.machines.front().digits;
+  });
+  int machines = 0;
+  for (const GroupLevel& g : fleet.groups) machines += g.machines;
+  lines.push_back("Fleet by " + r.group_by.name + ": " + std::to_string(fleet.groups.size()) + " groups, " +
+                  std::to_string(machines) + " rows.");
+  for (const GroupLevel& g : fleet.groups) {
+    std::string line =
+        group_place(r, g.group, g.digits, g.copies, digits_differ) + ": " + std::to_string(g.machines) +
+        (g.machines == 1 ? " machine" : " machines") + ", level " + figure_text(g.level) +
+        (g.level_ci ? " (95 %: " + figure_text(g.level_ci->low) + "-" + figure_text(g.level_ci->high) + ")"
+                    : " (an interval from " + std::to_string(kMinRunsForMedianInterval) + " machines)");
+    if (g.spread) line += ", " + short_fixed(*g.spread * 100, 1) + " % apart beyond their noise";
+    if (g.machines < kLeastGroupForOff) line += "; too few to name one off the group";
+    lines.push_back(line + ".");
+  }
+  add_off_group(r, fleet, lines);
+  lines.insert(lines.end(), events.begin(), events.end());
+  return lines;
 }
 
 }  // namespace report

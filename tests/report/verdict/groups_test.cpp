@@ -122,6 +122,17 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
   }
 }
 
+// One group: the text and Markdown name the machine off it as JSON does;
+// the flat report (--group-by none) does not.
+TEST(ReportGroups, OneGroupsMachineOffItIsNamedInEveryFormat) {
+  report::Report r = fleet(20, 20, 0.92, 1);
+  for (const char* format : {"text", "markdown", "json"})
+    EXPECT_NE(report::render(r, std::string_view(format)).find("m0"), std::string::npos) << format;
+  EXPECT_NE(report::render(r, std::string_view("text")).find("Off their group ("), std::string::npos);
+  r.group_by = report::GroupBy{"none"};
+  EXPECT_EQ(report::render(r, std::string_view("text")).find("Off their group"), std::string::npos);
+}
+
 }  // namespace
 
 namespace {
