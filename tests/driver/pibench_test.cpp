@@ -24,8 +24,11 @@
 #include "cli/options.hpp"
 #include "driver/command_line.hpp"
 #include "driver/options.hpp"
+#include "report/formats/fleet_words.hpp"
 #include "report/registry.hpp"
 #include "report/report.hpp"
+#include "report/verdict/events.hpp"
+#include "report/verdict/fleet.hpp"
 #include "runtime/format.hpp"
 #include "stats/uncertainty.hpp"
 #include "tests/driver/program.hpp"
@@ -491,8 +494,9 @@ TEST(Pibench, EveryOptionIsDocumented) {
 }
 
 // Every number a text states about a rule is the number that rules it: the
-// batches a verdict needs, in --help, the manual and every doc; the formats
-// --format takes, wherever they are listed.
+// batches a verdict needs, the machines that make an event or a group with
+// machines off it, the rows a fleet's text shows, in --help, the manual and
+// every doc; the formats --format takes, wherever they are listed.
 TEST(Pibench, DocsStateTheRulesNumbers) {
   std::vector<std::pair<std::string, std::string>> texts = {
       {"--help", run_program(ScratchDir(), "", {.arguments = {"--help"}}).out}};
@@ -500,18 +504,31 @@ TEST(Pibench, DocsStateTheRulesNumbers) {
     std::ifstream in(std::string(PIBENCH_SOURCE_DIR "/") + doc);
     texts.emplace_back(doc, std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
   }
-  const std::regex batches(R"((needs|from|with fewer than|needing) (\d+) batches a side)");
+  const struct Rule {
+    std::regex said;  // its second group is the number
+    long number;
+    int least;  // places that must say it
+  } rules[] = {
+      {std::regex(R"((needs|from|with fewer than|needing) (\d+) batches a side)"), report::kLeastAnytimeValues, 4},
+      {std::regex(R"((levels of|changes of) (\d+) or more machines)"), report::kEventMachines, 2},
+      {std::regex(R"((a group of|group of fewer than) (\d+)( or more| machines))"), report::kLeastGroupForOff, 2},
+      {std::regex(R"((several groups and more than) (\d+) of them)"), static_cast<long>(report::kFleetTableRows), 2},
+  };
   const std::regex formats(R"(--format (\w+(\|\w+)+))");
   const std::string names = report::format_names("|", "|");
-  int stated = 0;
-  for (auto& [name, text] : texts) {
+  for (auto& [name, text] : texts)
     text = std::regex_replace(std::regex_replace(text, std::regex(R"(\\-)"), "-"), std::regex(R"(\s+)"), " ");
-    for (std::sregex_iterator m(text.begin(), text.end(), batches), end; m != end; ++m, ++stated)
-      EXPECT_EQ(std::stoi((*m)[2]), report::kLeastAnytimeValues) << name << ": " << m->str();
-    for (std::sregex_iterator m(text.begin(), text.end(), formats), end; m != end; ++m)
-      EXPECT_EQ((*m)[1].str(), names) << name;
+  for (const Rule& rule : rules) {
+    int stated = 0;
+    for (const auto& [name, text] : texts) {
+      for (std::sregex_iterator m(text.begin(), text.end(), rule.said), end; m != end; ++m, ++stated)
+        EXPECT_EQ(std::stol((*m)[2]), rule.number) << name << ": " << m->str();
+      if (&rule != &rules[0]) continue;
+      for (std::sregex_iterator m(text.begin(), text.end(), formats), end; m != end; ++m)
+        EXPECT_EQ((*m)[1].str(), names) << name;
+    }
+    EXPECT_GE(stated, rule.least) << rule.number;
   }
-  EXPECT_GE(stated, 4);
 }
 
 TEST(Pibench, RefusedAnswersAskAgain) {
