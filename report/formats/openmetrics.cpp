@@ -6,10 +6,13 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "report/formats/formats.hpp"
 #include "report/history/alerts.hpp"
+#include "report/verdict/events.hpp"
 #include "report/verdict/fleet.hpp"
 #include "stats/history.hpp"
 
@@ -143,6 +146,38 @@ void metadata(const Sink& out, const char* name, const char* unit, const char* h
   out(std::string("# HELP ") + name + " " + help + "\n");
 }
 
+std::string group_labels(const std::string& group, int digits, int copies) {
+  return "group=\"" + label_value(group) + "\",digits=\"" + (digits > 0 ? std::to_string(digits) : "") +
+         "\",copies=\"" + std::to_string(copies) + "\"";
+}
+
+// Each group's newest event: the machines that changed together, their
+// ratio, and when it was first seen.
+void write_group_events(const Report& r, const Sink& out) {
+  std::map<std::tuple<std::string, int, int>, FleetEvent> newest;
+  for (FleetEvent& e : fleet_events(r)) newest.insert_or_assign({e.group, e.digits, e.copies}, std::move(e));
+  const struct {
+    const char* name;
+    const char* unit;
+    const char* help;
+    double (*value)(const FleetEvent&);
+  } families[] = {
+      {"pibench_group_event_machines", nullptr, "The machines of the group's newest shared change.",
+       [](const FleetEvent& e) { return static_cast<double>(e.machines); }},
+      {"pibench_group_event_ratio", nullptr,
+       "The newest shared change's ratio, after over before, of the group's machines that changed together.",
+       [](const FleetEvent& e) { return e.ratio; }},
+      {"pibench_group_event_timestamp_seconds", "seconds",
+       "When the group's newest shared change was first seen: the first batch after its latest machine's change.",
+       [](const FleetEvent& e) { return e.to; }},
+  };
+  for (const auto& f : families) {
+    metadata(out, f.name, f.unit, f.help);
+    for (const auto& [key, e] : newest)
+      out(f.name + ("{" + group_labels(e.group, e.digits, e.copies) + "} ") + number(f.value(e)) + "\n");
+  }
+}
+
 }  // namespace
 
 void write_openmetrics(const Report& r, const Sink& out) {
@@ -156,11 +191,9 @@ void write_openmetrics(const Report& r, const Sink& out) {
   // The fleet: each group's level, and the ratio of each machine off its group.
   const Fleet fleet = fleet_of(r);
   metadata(out, "pibench_group_level", nullptr, "The middle of the group's machines' levels (by --group-by).");
-  for (const GroupLevel& g : fleet.groups) {
-    out("pibench_group_level{group=\"" + label_value(g.group) + "\",digits=\"" +
-        (g.digits > 0 ? std::to_string(g.digits) : "") + "\",copies=\"" + std::to_string(g.copies) + "\"} " +
-        number(g.level) + "\n");
-  }
+  for (const GroupLevel& g : fleet.groups)
+    out("pibench_group_level{" + group_labels(g.group, g.digits, g.copies) + "} " + number(g.level) + "\n");
+  write_group_events(r, out);
   metadata(out, "pibench_off_group_ratio", nullptr,
            "A machine's level over its group's middle, where it is off its group at 95 % over the fleet.");
   for (const OffGroup& o : fleet.off) out("pibench_off_group_ratio{" + labels(*o.row) + "} " + number(o.ratio) + "\n");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 
@@ -16,7 +17,7 @@ namespace {
 
 // `machines` like machines, 12 hourly batches each; the first `stepped`
 // of them 10 % slower from batch 6 on, with kernel 6.6.0 for 6.1.0.
-std::vector<report::FleetEvent> events_of(int machines, int stepped) {
+report::Report report_of(int machines, int stepped) {
   constexpr std::array kNoise = {3, -2, 5, 0, -4, 1, -1, 4, -3, 2, 0, -5};
   report::Runs runs;
   for (int m = 0; m < machines; ++m) {
@@ -34,7 +35,7 @@ std::vector<report::FleetEvent> events_of(int machines, int stepped) {
       runs.add(*report::log_run(line.dump()));
     }
   }
-  return report::fleet_events(report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value());
+  return report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
 }
 
 TEST(ReportEvents, ChangesOfManyMachinesTogetherAreOneEvent) {
@@ -43,7 +44,13 @@ TEST(ReportEvents, ChangesOfManyMachinesTogetherAreOneEvent) {
     std::size_t events;
   } cases[] = {{16, 16, 1}, {16, 3, 1}, {16, 1, 0}, {20, 2, 0}};
   for (const Case& c : cases) {
-    const std::vector<report::FleetEvent> events = events_of(c.machines, c.stepped);
+    const report::Report r = report_of(c.machines, c.stepped);
+    const std::vector<report::FleetEvent> events = report::fleet_events(r);
+    // OpenMetrics gives each group's newest event.
+    const std::string metrics = report::render(r, std::string_view("openmetrics"));
+    const std::string machines = "pibench_group_event_machines{group=\"Like\",digits=\"1000\",copies=\"1\"} ";
+    EXPECT_EQ(metrics.find(machines + std::to_string(c.stepped) + "\n") != std::string::npos, c.events == 1)
+        << metrics;
     ASSERT_EQ(events.size(), c.events) << c.machines << " " << c.stepped;
     if (c.events == 0) continue;
     EXPECT_EQ(events[0].machines, c.stepped);
