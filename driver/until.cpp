@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "driver/run_log.hpp"
+#include "runlog/machine_names.hpp"
 #include "runlog/read.hpp"
 #include "runtime/stop.hpp"
 #include "runtime/text.hpp"
@@ -109,8 +110,7 @@ Until::Until(const BenchmarkOptions& options)
     names.insert(row.key.machine);
     if (!options.reference || row.key.machine == wanted) picked = &row;
   }
-  std::string list;
-  for (const std::string& name : names) list += (list.empty() ? "'" : ", '") + name + "'";
+  const std::string list = report::machine_names_list(names);
   if (names.empty() && !runs->log_lines && !runs->rows().empty()) {
     // A record line tells neither its digits nor a figure finer than a second.
     against_error("'" + file + "' is a record file, whose lines tell no digit count: --against takes a run log");

@@ -12,6 +12,7 @@
 #include "report/history/alerts.hpp"
 #include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
+#include "runlog/machine_names.hpp"
 #include "runlog/read.hpp"
 #include "runlog/runs.hpp"
 #include "runtime/os.hpp"
@@ -176,8 +177,7 @@ void run_report(const std::vector<std::string>& arguments) {
       for (const auto& row : runs.rows()) {
         if (has_figures(row)) names.insert(row.key.machine);
       }
-      std::string list;
-      for (const std::string& name : names) list += (list.empty() ? "'" : ", '") + name + "'";
+      const std::string list = machine_names_list(names);
       const char* none = runs.rows().empty() ? ": the files hold no runs"
                                              : ": every run in the files was disturbed (--all-runs keeps them)";
       usage_error("no machine named '" + wanted + "'" +

@@ -9,10 +9,12 @@
 #include <ctime>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "report/verdict/summary.hpp"
+#include "runlog/machine_names.hpp"
 #include "runlog/read.hpp"
 #include "stats/uncertainty.hpp"
 
@@ -263,3 +265,15 @@ TEST(Runs, NamesApartAndABatchsFacts) {
   for (const report::Batch& b : runs.rows().back().figures.batches) kernels += runs.facts()[b.facts - 1]->kernel;
   EXPECT_EQ(kernels, "aba");
 }
+
+namespace {
+
+// An error's list of machines: whole up to ten, then cut with a count.
+TEST(Runs, MachineNamesListedShortly) {
+  EXPECT_EQ(report::machine_names_list({"a", "b"}), "'a', 'b'");
+  std::set<std::string> names;
+  for (char c = 'a'; c <= 'l'; ++c) names.insert(std::string(1, c));
+  EXPECT_EQ(report::machine_names_list(names), "'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j' and 2 more");
+}
+
+}  // namespace
