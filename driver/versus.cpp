@@ -31,8 +31,7 @@ namespace os = runtime::os;
 namespace key = runtime::log_key;
 using Json = nlohmann::ordered_json;
 
-constexpr int kFailuresInARow = 3;  // pairs that fail one after another before the session ends
-constexpr double kSlack = 1;        // seconds a side may take beyond twice the time it is held to
+constexpr double kSlack = 1;  // seconds a side may take beyond twice the time it is held to
 
 std::string session_name() {
   std::random_device random;

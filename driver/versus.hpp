@@ -9,6 +9,8 @@
 
 namespace driver {
 
+constexpr int kFailuresInARow = 3;  // pairs that fail one after another before the session ends
+
 // Ends with status 0 after the last pair, 1 when the pairs kept failing,
 // and 2, before anything is measured, when COMMAND cannot be run, is not a
 // pibench or does not compute the digits right.

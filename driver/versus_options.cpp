@@ -14,8 +14,6 @@ namespace driver {
 
 namespace {
 
-constexpr int kPairsUntilDecided = 100;  // the cap of --until without --batches
-
 [[noreturn]] void usage_error(const std::string& problem) {
   runtime::exit_with_error("pibench: " + runtime::displayable(problem) + " (see pibench --help)");
 }

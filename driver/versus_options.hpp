@@ -11,6 +11,8 @@
 
 namespace driver {
 
+constexpr int kPairsUntilDecided = 100;  // the cap of --until without --batches
+
 enum class Design : unsigned char { kDuet, kAlternate };
 
 struct VersusOptions {

@@ -23,6 +23,7 @@
 
 #include "cli/options.hpp"
 #include "driver/command_line.hpp"
+#include "driver/disturbance.hpp"
 #include "driver/options.hpp"
 #include "report/formats/fleet_words.hpp"
 #include "report/registry.hpp"
@@ -495,8 +496,9 @@ TEST(Pibench, EveryOptionIsDocumented) {
 
 // Every number a text states about a rule is the number that rules it: the
 // batches a verdict needs, the machines that make an event or a group with
-// machines off it, the rows a fleet's text shows, in --help, the manual and
-// every doc; the formats --format takes, wherever they are listed.
+// machines off it, the rows a fleet's text shows, what makes a run
+// disturbed, in --help, the manual and every doc; the formats --format
+// takes, wherever they are listed.
 TEST(Pibench, DocsStateTheRulesNumbers) {
   std::vector<std::pair<std::string, std::string>> texts = {
       {"--help", run_program(ScratchDir(), "", {.arguments = {"--help"}}).out}};
@@ -506,13 +508,15 @@ TEST(Pibench, DocsStateTheRulesNumbers) {
   }
   const struct Rule {
     std::regex said;  // its second group is the number
-    long number;
+    double number;
     int least;  // places that must say it
   } rules[] = {
       {std::regex(R"((needs|from|with fewer than|needing) (\d+) batches a side)"), report::kLeastAnytimeValues, 4},
       {std::regex(R"((levels of|changes of) (\d+) or more machines)"), report::kEventMachines, 2},
       {std::regex(R"((a group of|group of fewer than) (\d+)( or more| machines))"), report::kLeastGroupForOff, 2},
-      {std::regex(R"((several groups and more than) (\d+) of them)"), static_cast<long>(report::kFleetTableRows), 2},
+      {std::regex(R"((several groups and more than) (\d+) of them)"), report::kFleetTableRows, 2},
+      {std::regex(R"((time is below|below) (\d+) ?% of (its|`elapsed`))"), driver::kDisturbance.min_cpu_share * 100, 3},
+      {std::regex(R"((runs below|below) (0\.\d+) of)"), driver::kDisturbance.min_evenness, 3},
   };
   const std::regex formats(R"(--format (\w+(\|\w+)+))");
   const std::string names = report::format_names("|", "|");
@@ -522,7 +526,7 @@ TEST(Pibench, DocsStateTheRulesNumbers) {
     int stated = 0;
     for (const auto& [name, text] : texts) {
       for (std::sregex_iterator m(text.begin(), text.end(), rule.said), end; m != end; ++m, ++stated)
-        EXPECT_EQ(std::stol((*m)[2]), rule.number) << name << ": " << m->str();
+        EXPECT_NEAR(std::stod((*m)[2]), rule.number, 1e-9) << name << ": " << m->str();
       if (&rule != &rules[0]) continue;
       for (std::sregex_iterator m(text.begin(), text.end(), formats), end; m != end; ++m)
         EXPECT_EQ((*m)[1].str(), names) << name;
