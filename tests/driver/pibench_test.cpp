@@ -463,7 +463,8 @@ TEST(Pibench, CommandLine) {
 }
 
 // An option added to the parsers' lists must be named in --help, the
-// manual's entries and the reference, as a word of its own.
+// manual's entries and the reference, as a word of its own, and a number's
+// range is the same wherever it is checked or said.
 TEST(Pibench, EveryOptionIsDocumented) {
   const std::string help = run_program(ScratchDir(), "", {.arguments = {"--help"}}).out;
   std::ifstream manual(PIBENCH_SOURCE_DIR "/man/pibench.1"), reference(PIBENCH_SOURCE_DIR "/docs/reference.md");
@@ -487,6 +488,17 @@ TEST(Pibench, EveryOptionIsDocumented) {
     EXPECT_NE(help.find("(" + low + ".." + high + ")"), std::string::npos) << o.name;
     EXPECT_NE(docs.find("` | " + low + " to " + high), std::string::npos) << o.name;
   }
+  // The Ansible role checks its numbers by the same ranges.
+  std::ifstream play(PIBENCH_SOURCE_DIR "/deploy/ansible/roles/pibench/tasks/validate.yml");
+  const std::string checks((std::istreambuf_iterator<char>(play)), std::istreambuf_iterator<char>());
+  const std::regex range(R"(name: pibench_(\w+), value: "[^"]*", min: (\d+), max: (\d+))");
+  int ranges = 0;
+  for (std::sregex_iterator m(checks.begin(), checks.end(), range), end; m != end; ++m, ++ranges) {
+    const cli::Option* o = cli::find("--" + (*m)[1].str(), cli::kRunModes);
+    ASSERT_NE(o, nullptr) << m->str();
+    EXPECT_EQ(std::to_string(o->low) + " " + std::to_string(o->high), (*m)[2].str() + " " + (*m)[3].str()) << o->name;
+  }
+  EXPECT_GE(ranges, 5);
   for (const std::string& option : options) {
     std::string roff;
     for (const char c : option) roff += c == '-' ? std::string("\\-") : std::string(1, c);
