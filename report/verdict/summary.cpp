@@ -110,6 +110,165 @@ bool several_groups(const Report& report) {
                      [&](const MachineSummary& m) { return m.group != report.machines.front().group; });
 }
 
+namespace {
+
+// A row's summary, its figures taken from `row`.
+MachineSummary summary_of(Row& row, int first_seen, const std::vector<std::shared_ptr<const MachineFacts>>& facts,
+                          bool all_runs, const GroupBy& group_by) {
+  std::vector<Batch>& batches = row.figures.batches;
+  std::vector<double> figures;
+  Batches by_batch;
+  by_batch.reserve(batches.size());
+  std::vector<HistoryBatch> history;
+  if (batches.size() > 1) {
+    history.reserve(batches.size());
+    for (const Batch& batch : batches) {
+      history.push_back(HistoryBatch{std::isnan(batch.start) ? std::nullopt : std::optional<double>(batch.start),
+                                     static_cast<int>(batch.figures.size()), median_of(batch.figures),
+                                     batch.facts == 0 ? nullptr : facts[batch.facts - 1], history.size()});
+    }
+  }
+  std::vector<MarkedBatch> marked;
+  if (!all_runs && !history.empty() && !row.figures.left_out_batches.empty()) marked = marked_batches(row.figures);
+  for (Batch& batch : batches) {
+    figures.insert(figures.end(), batch.figures.begin(), batch.figures.end());
+    by_batch.push_back(std::move(batch.figures));
+  }
+  std::sort(figures.begin(), figures.end());
+  MachineSummary m;
+  m.machine = std::move(row.key.machine);
+  m.digits = row.key.digits;
+  m.copies = row.key.copies;
+  m.runs = static_cast<int>(figures.size());
+  if (!figures.empty()) {
+    m.median = median_of_sorted(figures);
+    m.best = figures.back();
+    m.worst = figures.front();
+    m.spread = finite_ratio(figures.back() - figures.front(), m.median);
+    m.centre = batch_centre(by_batch);
+  } else {
+    m.median = m.best = m.worst = m.spread = m.centre = 0;
+    m.verdict = Verdict::kAllDisturbed;
+  }
+  m.precise = row.figures.precise;
+  m.first_seen = first_seen;
+  m.disturbed = row.figures.disturbed;
+  m.left_out = all_runs ? 0 : m.disturbed;
+  m.left_out_figures = std::move(row.figures.left_out);
+  m.median_ci = median_interval(figures, m.precise ? Timing::kPrecise : Timing::kWholeSeconds);
+  m.batches = std::move(by_batch);
+  m.facts = std::move(row.figures.facts);
+  m.group = group_of(m.facts.get(), group_by);
+  if (!history.empty()) {
+    History made = make_history(std::move(history));
+    if (!marked.empty()) made.disturbance = lasting_disturbance(std::move(marked));
+    m.history = std::make_unique<const History>(std::move(made));
+  }
+  if (batches.size() == 1) m.first_start = batches.front().start;
+  return m;
+}
+
+Timing timing_of(const MachineSummary& row) { return row.precise ? Timing::kPrecise : Timing::kWholeSeconds; }
+
+// Row `m` against its group's reference row `ref`, whose level is `centre`:
+// its ratio, and its verdict as every comparison decides.
+void compare(MachineSummary& m, const MachineSummary& ref, double centre) {
+  m.relative = m.relative_history = finite_ratio(m.centre, centre);
+  m.reference_batches = ref.current_batches();
+  if (&m == &ref) {
+    m.verdict = Verdict::kReference;
+    return;
+  }
+  // One batch cannot show how the host's pace drifts between batches,
+  // and runs within a batch share it: no verdict rests on them alone.
+  // Each side's current level is compared: the batches since its last change.
+  const bool changed = m.current_batches() != static_cast<int>(m.batches.size()) ||
+                       ref.current_batches() != static_cast<int>(ref.batches.size());
+  const Batches row_level = changed ? m.current_level() : Batches(),
+                ref_level = changed ? ref.current_level() : Batches();
+  const Batches& row_side = changed ? row_level : m.batches;
+  const Batches& ref_side = changed ? ref_level : ref.batches;
+  // The figure beside the verdict's interval is the one it is about: the
+  // current levels' ratio; the whole history's keeps its own.
+  if (changed) m.relative = finite_ratio(batch_centre(row_side), batch_centre(ref_side));
+  for (const std::optional<double>& since : {m.current_since(), ref.current_since()}) {
+    if (since && !(*since <= m.since)) m.since = *since;
+  }
+  // Nor do batches whose medians are all equal.
+  constexpr auto kLeast = static_cast<std::size_t>(kLeastAnytimeValues);
+  if (row_side.size() < kLeast || ref_side.size() < kLeast) return;
+  if (without_variation(row_side) || without_variation(ref_side)) {
+    m.verdict = Verdict::kNoVariation;
+    return;
+  }
+  m.ratio = std::make_unique<const BatchRatio>(*batch_ratio(row_side, ref_side, timing_of(m), timing_of(ref)));
+  // Faster or slower as every comparison decides; short of that, what
+  // would resolve a difference of kResolvable.
+  const Call call = decide({std::log(m.ratio->interval.low), std::log(m.ratio->interval.high)}, kResolvable);
+  if (call == Call::kFaster) {
+    m.verdict = Verdict::kFaster;
+  } else if (call == Call::kSlower) {
+    m.verdict = Verdict::kSlower;
+  } else if (const std::optional<Plan> plan =
+                 plan_to_resolve(kResolvable, row_side, ref_side, timing_of(m), timing_of(ref))) {
+    m.verdict = Verdict::kNoDifference;
+    m.plan = std::make_unique<const Plan>(*plan);
+  } else {
+    m.verdict = Verdict::kTooCoarse;
+  }
+}
+
+// Each row against its group's reference row, and with copies its scaling
+// against the same machine's row at one copy.
+void compare_rows(Report& report, const std::optional<std::string>& reference,
+                  const std::map<std::tuple<std::string, int, int>, const MachineSummary*>& middles) {
+  // The reference's row at each digit count and number of copies, since
+  // only figures of the same kind compare, and each machine's at one copy
+  // by digits.
+  // The medians at one copy only where a row of several copies needs them.
+  const bool copies =
+      std::any_of(report.machines.begin(), report.machines.end(), [](const MachineSummary& m) { return m.copies > 1; });
+  std::map<std::tuple<std::string, int, int>, const MachineSummary*> bases;
+  std::map<std::pair<std::string, int>, double> single;
+  for (const MachineSummary& m : report.machines) {
+    if (m.runs == 0) continue;
+    const bool base = reference ? m.machine == report.reference : middles.at(group_key(m)) == &m;
+    if (base) bases.try_emplace(group_key(m), &m);
+    if (copies && m.copies == 1) single.try_emplace({m.machine, m.digits}, m.median);
+  }
+  // A group where the reference machine has no row has its middle row; so
+  // has every group unnamed, and a row names it where it is another machine.
+  for (const auto& [group, middle] : middles) {
+    if (bases.try_emplace(group, middle).second || (!reference && middle->machine != report.reference)) {
+      report.group_references.try_emplace(group, middle->machine);
+    }
+  }
+  for (MachineSummary& m : report.machines) {
+    if (m.runs == 0) continue;
+    if (m.copies > 1) {
+      const auto one = single.find({m.machine, m.digits});
+      if (one != single.end()) m.scaling = finite_ratio(m.median, one->second * m.copies);
+    }
+    const MachineSummary& ref = *bases.at(group_key(m));
+    compare(m, ref, ref.centre);
+  }
+}
+
+// Side B of a session against its reference takes the paired verdict,
+// measured pair by pair, rather than one of its own from the batches.
+void take_paired_verdicts(Report& report) {
+  for (const PairedRows& p : report.paired) {
+    for (MachineSummary& m : report.machines) {
+      if (m.machine != p.b.machine || m.digits != p.b.digits || m.copies != p.b.copies) continue;
+      const std::string* compared_with = reference_of(report, m);
+      if (compared_with != nullptr && *compared_with == p.a.machine && m.verdict != Verdict::kReference)
+        m.verdict = Verdict::kPaired;
+    }
+  }
+}
+
+}  // namespace
+
 std::optional<Report> summarise(Runs runs, const std::optional<std::string>& reference, const GroupBy& group_by) {
   Report report{"", runs.skipped_lines, runs.left_out,       runs.left_out_runs,     {}, group_by,
                 {}, runs.long_lines,    runs.repeated_lines, runs.conflicting_lines, {}};
@@ -119,59 +278,8 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
   Runs::Rows rows = std::move(runs).take_rows();
   // Each row is given back as its summary is made, so that the two never
   // both take the memory of a million rows.
-  for (int first_seen = 0; !rows.empty(); ++first_seen, rows.pop_front()) {
-    Row& row = rows.front();
-    std::vector<Batch>& batches = row.figures.batches;
-    std::vector<double> figures;
-    Batches by_batch;
-    by_batch.reserve(batches.size());
-    std::vector<HistoryBatch> history;
-    if (batches.size() > 1) {
-      history.reserve(batches.size());
-      for (const Batch& batch : batches) {
-        history.push_back(HistoryBatch{std::isnan(batch.start) ? std::nullopt : std::optional<double>(batch.start),
-                                       static_cast<int>(batch.figures.size()), median_of(batch.figures),
-                                       batch.facts == 0 ? nullptr : facts[batch.facts - 1], history.size()});
-      }
-    }
-    std::vector<MarkedBatch> marked;
-    if (!all_runs && !history.empty() && !row.figures.left_out_batches.empty()) marked = marked_batches(row.figures);
-    for (Batch& batch : batches) {
-      figures.insert(figures.end(), batch.figures.begin(), batch.figures.end());
-      by_batch.push_back(std::move(batch.figures));
-    }
-    std::sort(figures.begin(), figures.end());
-    MachineSummary& m = report.machines.emplace_back();
-    m.machine = std::move(row.key.machine);
-    m.digits = row.key.digits;
-    m.copies = row.key.copies;
-    m.runs = static_cast<int>(figures.size());
-    if (!figures.empty()) {
-      m.median = median_of_sorted(figures);
-      m.best = figures.back();
-      m.worst = figures.front();
-      m.spread = finite_ratio(figures.back() - figures.front(), m.median);
-      m.centre = batch_centre(by_batch);
-    } else {
-      m.median = m.best = m.worst = m.spread = m.centre = 0;
-      m.verdict = Verdict::kAllDisturbed;
-    }
-    m.precise = row.figures.precise;
-    m.first_seen = first_seen;
-    m.disturbed = row.figures.disturbed;
-    m.left_out = all_runs ? 0 : m.disturbed;
-    m.left_out_figures = std::move(row.figures.left_out);
-    m.median_ci = median_interval(figures, m.precise ? Timing::kPrecise : Timing::kWholeSeconds);
-    m.batches = std::move(by_batch);
-    m.facts = std::move(row.figures.facts);
-    m.group = group_of(m.facts.get(), group_by);
-    if (!history.empty()) {
-      History made = make_history(std::move(history));
-      if (!marked.empty()) made.disturbance = lasting_disturbance(std::move(marked));
-      m.history = std::make_unique<const History>(std::move(made));
-    }
-    if (batches.size() == 1) m.first_start = batches.front().start;
-  }
+  for (int first_seen = 0; !rows.empty(); ++first_seen, rows.pop_front())
+    report.machines.push_back(summary_of(rows.front(), first_seen, facts, all_runs, group_by));
   fastest_first(report.machines);
   // Unnamed, each group's reference is its middle row: the fastest, chosen
   // after the figures are seen, would make noise pick it and every other
@@ -186,97 +294,8 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
     return report;
   }
   report.reference = reference ? named->machine : middles.at(group_key(*named))->machine;
-  // The reference's row at each digit count and number of copies, since
-  // only figures of the same kind compare, and each machine's at one copy
-  // by digits.
-  // The medians at one copy only where a row of several copies needs them.
-  const bool copies =
-      std::any_of(report.machines.begin(), report.machines.end(), [](const MachineSummary& m) { return m.copies > 1; });
-  struct Base {
-    const MachineSummary* row;
-    double centre;
-  };
-  std::map<std::tuple<std::string, int, int>, Base> bases;
-  std::map<std::pair<std::string, int>, double> single;
-  for (const MachineSummary& m : report.machines) {
-    if (m.runs == 0) continue;
-    const bool base = reference ? m.machine == report.reference : middles.at(group_key(m)) == &m;
-    if (base) bases.try_emplace(group_key(m), Base{&m, m.centre});
-    if (copies && m.copies == 1) single.try_emplace({m.machine, m.digits}, m.median);
-  }
-  // A group where the reference machine has no row has its middle row; so
-  // has every group unnamed, and a row names it where it is another machine.
-  for (const auto& [group, middle] : middles) {
-    if (bases.try_emplace(group, Base{middle, middle->centre}).second ||
-        (!reference && middle->machine != report.reference)) {
-      report.group_references.try_emplace(group, middle->machine);
-    }
-  }
-  for (MachineSummary& m : report.machines) {
-    if (m.runs == 0) continue;
-    if (m.copies > 1) {
-      const auto one = single.find({m.machine, m.digits});
-      if (one != single.end()) m.scaling = finite_ratio(m.median, one->second * m.copies);
-    }
-    const Base& base = bases.at(group_key(m));
-    const MachineSummary& ref = *base.row;
-    m.relative = m.relative_history = finite_ratio(m.centre, base.centre);
-    m.reference_batches = ref.current_batches();
-    if (&m == &ref) {
-      m.verdict = Verdict::kReference;
-      continue;
-    }
-    // One batch cannot show how the host's pace drifts between batches,
-    // and runs within a batch share it: no verdict rests on them alone.
-    // Each side's current level is compared: the batches since its last change.
-    const bool changed = m.current_batches() != static_cast<int>(m.batches.size()) ||
-                         ref.current_batches() != static_cast<int>(ref.batches.size());
-    const Batches row_level = changed ? m.current_level() : Batches(),
-                  ref_level = changed ? ref.current_level() : Batches();
-    const Batches& row_side = changed ? row_level : m.batches;
-    const Batches& ref_side = changed ? ref_level : ref.batches;
-    // The figure beside the verdict's interval is the one it is about: the
-    // current levels' ratio; the whole history's keeps its own.
-    if (changed) m.relative = finite_ratio(batch_centre(row_side), batch_centre(ref_side));
-    for (const std::optional<double>& since : {m.current_since(), ref.current_since()}) {
-      if (since && !(*since <= m.since)) m.since = *since;
-    }
-    // Nor do batches whose medians are all equal.
-    constexpr auto kLeast = static_cast<std::size_t>(kLeastAnytimeValues);
-    if (row_side.size() < kLeast || ref_side.size() < kLeast) continue;
-    if (without_variation(row_side) || without_variation(ref_side)) {
-      m.verdict = Verdict::kNoVariation;
-      continue;
-    }
-    const auto timing = [](const MachineSummary& row) {
-      return row.precise ? Timing::kPrecise : Timing::kWholeSeconds;
-    };
-    m.ratio = std::make_unique<const BatchRatio>(*batch_ratio(row_side, ref_side, timing(m), timing(ref)));
-    // Faster or slower as every comparison decides; short of that, what
-    // would resolve a difference of kResolvable.
-    const Call call = decide({std::log(m.ratio->interval.low), std::log(m.ratio->interval.high)}, kResolvable);
-    if (call == Call::kFaster) {
-      m.verdict = Verdict::kFaster;
-    } else if (call == Call::kSlower) {
-      m.verdict = Verdict::kSlower;
-    } else if (const std::optional<Plan> plan =
-                   plan_to_resolve(kResolvable, row_side, ref_side, timing(m), timing(ref))) {
-      m.verdict = Verdict::kNoDifference;
-      m.plan = std::make_unique<const Plan>(*plan);
-    } else {
-      m.verdict = Verdict::kTooCoarse;
-    }
-  }
-  // Side B of a session against its reference takes the paired verdict,
-  // measured pair by pair, rather than one of its own from the batches.
-  for (const PairedRows& p : report.paired) {
-    for (MachineSummary& m : report.machines) {
-      if (m.machine != p.b.machine || m.digits != p.b.digits || m.copies != p.b.copies) continue;
-      const std::string* compared_with = reference_of(report, m);
-      if (compared_with != nullptr && *compared_with == p.a.machine && m.verdict != Verdict::kReference)
-        m.verdict = Verdict::kPaired;
-    }
-  }
+  compare_rows(report, reference, middles);
+  take_paired_verdicts(report);
   return report;
 }
 
