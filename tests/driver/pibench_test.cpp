@@ -30,6 +30,7 @@
 #include "report/report.hpp"
 #include "report/verdict/events.hpp"
 #include "report/verdict/fleet.hpp"
+#include "runlog/log_keys.hpp"
 #include "runtime/format.hpp"
 #include "stats/uncertainty.hpp"
 #include "tests/driver/program.hpp"
@@ -545,6 +546,30 @@ TEST(Pibench, DocsStateTheRulesNumbers) {
     }
     EXPECT_GE(stated, rule.least) << rule.number;
   }
+}
+
+// Each kind of disturbance is in the log's schema, the reference (its key
+// and the name the report counts it by) and the manual; no other is.
+TEST(Pibench, EveryDisturbanceKindIsDocumented) {
+  const auto read = [](const char* doc) {
+    std::ifstream in(std::string(PIBENCH_SOURCE_DIR "/") + doc);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const nlohmann::json schema = nlohmann::json::parse(read("docs/schema/log-line.schema.json"));
+  std::vector<std::string> keys;
+  for (const auto& kind : runtime::log_key::kDisturbanceKinds) keys.emplace_back(kind.key);
+  EXPECT_EQ(schema["properties"]["disturbed_kinds"]["items"]["enum"].get<std::vector<std::string>>(), keys);
+  const std::string reference = read("docs/reference.md"), manual = read("man/pibench.1");
+  const std::size_t row = reference.find("| `disturbed_kinds` |");
+  ASSERT_NE(row, std::string::npos);
+  const std::string line = reference.substr(row, reference.find('\n', row) - row);
+  std::string listed;
+  for (const auto& kind : runtime::log_key::kDisturbanceKinds) {
+    EXPECT_NE(line.find(std::string("`") + kind.key + "`"), std::string::npos) << kind.key;
+    EXPECT_NE(line.find(std::string("`") + kind.name + "`"), std::string::npos) << kind.name;
+    listed += (listed.empty() ? "" : ", ") + std::string(kind.key);
+  }
+  EXPECT_NE(manual.find("(" + listed + ")"), std::string::npos) << listed;
 }
 
 TEST(Pibench, RefusedAnswersAskAgain) {
