@@ -45,11 +45,11 @@ std::size_t Runs::row_of(const Run& run) {
 }
 
 void Runs::add_in_order(std::size_t row_index, const Run& run) {
-  std::uint32_t name = 0;
+  std::uint32_t number = 0;
   if (!run.batch.empty()) {
-    name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
+    number = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
     if (run.place > 0) {
-      const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
+      const auto [first, fresh] = places_.try_emplace(Place{row_index, number, run.place}, run.figure);
       if (!fresh) {
         ++repeated_lines;
         if (first->second != run.figure) ++conflicting_lines;  // the first read counts
@@ -96,11 +96,11 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
       ++left_out_runs;
       for (const std::string& kind : run.disturbances) ++left_out[kind];
       figures.left_out.push_back(run.figure);
-      leave_out(figures, run, group, name);
+      leave_out(figures, run, group, number);
       return;
     }
   }
-  Batch& batch = batch_of(row_index, group, name);
+  Batch& batch = batch_of(row_index, group, number);
   batch.figures.push_back(run.figure);
   if (facts != 0) count_facts(row_index, batch, facts);
   if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
@@ -125,15 +125,15 @@ void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
   }
 }
 
-void Runs::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name) {
+void Runs::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t number) {
   std::vector<Batch>& batches = figures.left_out_batches;
   // Lines of a batch mostly follow each other: the last few are tried.
   std::size_t b = batches.size();
   for (std::size_t tried = 0; b > 0 && tried < kIndexedFrom; --b, ++tried) {
-    if (batches[b - 1].group == group && batches[b - 1].name == name) break;
+    if (batches[b - 1].group == group && batches[b - 1].number == number) break;
   }
-  if (b == 0 || batches[b - 1].group != group || batches[b - 1].name != name) {
-    batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+  if (b == 0 || batches[b - 1].group != group || batches[b - 1].number != number) {
+    batches.push_back(Batch{number, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
     figures.left_out_kinds.emplace_back();
     b = batches.size();
   }
@@ -159,41 +159,41 @@ std::int64_t Runs::inferred_group(std::size_t row, const Run& run) {
   return u.group;
 }
 
-Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
+Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t number) {
   std::vector<Batch>& batches = rows_[row].figures.batches;
   // Lines of a batch mostly follow each other: the last batch is tried first.
-  if (!batches.empty() && batches.back().group == group && batches.back().name == name) return batches.back();
-  const bool named = name != 0 && group == 0;
-  if (named && name <= named_batches_.size() && named_batches_[name - 1].row == row) {
-    return batches[named_batches_[name - 1].batch];
+  if (!batches.empty() && batches.back().group == group && batches.back().number == number) return batches.back();
+  const bool named = number != 0 && group == 0;
+  if (named && number <= named_batches_.size() && named_batches_[number - 1].row == row) {
+    return batches[named_batches_[number - 1].batch];
   }
   if (batches.size() < kIndexedFrom) {
     for (Batch& batch : batches) {
-      if (batch.group == group && batch.name == name) return batch;
+      if (batch.group == group && batch.number == number) return batch;
     }
-  } else if (const auto found = batch_index_.find(BatchKey{row, group, name}); found != batch_index_.end()) {
+  } else if (const auto found = batch_index_.find(BatchKey{row, group, number}); found != batch_index_.end()) {
     return batches[found->second];
   }
-  batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+  batches.push_back(Batch{number, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
   const std::size_t made = batches.size() - 1;
-  if (named && (name > named_batches_.size() || named_batches_[name - 1].row == kNoRow)) {
-    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), name), NamedBatch{kNoRow, 0});
-    named_batches_[name - 1] = NamedBatch{row, made};
+  if (named && (number > named_batches_.size() || named_batches_[number - 1].row == kNoRow)) {
+    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), number), NamedBatch{kNoRow, 0});
+    named_batches_[number - 1] = NamedBatch{row, made};
   }
   if (batches.size() == kIndexedFrom) {
     for (std::size_t b = 0; b < batches.size(); ++b) {
-      if (!first_of_name(row, b)) batch_index_.emplace(BatchKey{row, batches[b].group, batches[b].name}, b);
+      if (!first_of_name(row, b)) batch_index_.emplace(BatchKey{row, batches[b].group, batches[b].number}, b);
     }
   } else if (batches.size() > kIndexedFrom && !first_of_name(row, made)) {
-    batch_index_.emplace(BatchKey{row, group, name}, made);
+    batch_index_.emplace(BatchKey{row, group, number}, made);
   }
   return batches.back();
 }
 
 bool Runs::first_of_name(std::size_t row, std::size_t b) const {
   const Batch& batch = rows_[row].figures.batches[b];
-  if (batch.name == 0 || batch.group != 0 || batch.name > named_batches_.size()) return false;
-  const NamedBatch& first = named_batches_[batch.name - 1];
+  if (batch.number == 0 || batch.group != 0 || batch.number > named_batches_.size()) return false;
+  const NamedBatch& first = named_batches_[batch.number - 1];
   return first.row == row && first.batch == b;
 }
 

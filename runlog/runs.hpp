@@ -87,9 +87,9 @@ struct RowKeyHash {
 
 // The figures of one batch of a row, in the order read.
 struct Batch {
-  std::uint32_t name;   // a log's batch, counted from 1 in Runs; 0 when the batch was inferred
-  std::uint32_t facts;  // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
-  std::int64_t group;   // a record file's number, or an inferred batch's (negative)
+  std::uint32_t number;  // the log's batch name, numbered from 1 in Runs; 0 when the batch was inferred
+  std::uint32_t facts;   // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
+  std::int64_t group;    // a record file's number, or an inferred batch's (negative)
   std::vector<double> figures;
   double start;                  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
   std::uint32_t facts_runs = 0;  // its logged runs with those facts
@@ -196,32 +196,32 @@ class Runs {
   std::size_t row_of(const Run& run);
   void add_in_order(std::size_t row_index, const Run& run);
   // A disturbed run kept apart, in its batch of left-out runs.
-  static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t name);
-  // A row's batch by its group and name: the last one tried first, then,
+  static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t number);
+  // A row's batch by its group and number: the last one tried first, then,
   // in a row of many, an index.
-  Batch& batch_of(std::size_t row, std::int64_t group, std::uint32_t name);
+  Batch& batch_of(std::size_t row, std::int64_t group, std::uint32_t number);
   struct BatchKey {
     std::size_t row;
     std::int64_t group;
-    std::uint32_t name;
+    std::uint32_t number;
     bool operator==(const BatchKey&) const = default;
   };
   struct BatchKeyHash {
     std::size_t operator()(const BatchKey& k) const noexcept {
-      return (k.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(k.group) * 1000003u) ^ k.name;
+      return (k.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(k.group) * 1000003u) ^ k.number;
     }
   };
   static constexpr std::size_t kIndexedFrom = 8;  // batches from which a row's are indexed
   // A logged run's identity: its row, its batch and its place.
   struct Place {
     std::size_t row;
-    std::uint32_t name;
+    std::uint32_t number;
     std::int64_t place;
     bool operator==(const Place&) const = default;
   };
   struct PlaceHash {
     std::size_t operator()(const Place& p) const noexcept {
-      return (p.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(p.place) * 1000003u) ^ p.name;
+      return (p.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(p.place) * 1000003u) ^ p.number;
     }
   };
   // A row's place in rows_, found by its key without a second copy of it:

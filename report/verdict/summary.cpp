@@ -70,11 +70,11 @@ std::vector<MarkedBatch> marked_batches(const Figures& figures) {
   std::map<std::pair<std::int64_t, std::uint32_t>, std::size_t> left_out;
   for (std::size_t b = 0; b < figures.left_out_batches.size(); ++b) {
     const Batch& batch = figures.left_out_batches[b];
-    left_out.emplace(std::pair(batch.group, batch.name), b);
+    left_out.emplace(std::pair(batch.group, batch.number), b);
   }
   const auto optional_start = [](double start) { return std::isnan(start) ? std::nullopt : std::optional(start); };
   for (const Batch& batch : figures.batches) {
-    const auto found = left_out.find(std::pair(batch.group, batch.name));
+    const auto found = left_out.find(std::pair(batch.group, batch.number));
     if (found == left_out.end() || figures.left_out_batches[found->second].figures.size() <= batch.figures.size()) {
       marked.push_back(MarkedBatch{optional_start(batch.start), false, median_of(batch.figures), {}});
       if (found != left_out.end()) left_out.erase(found);
