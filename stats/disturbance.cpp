@@ -6,7 +6,7 @@
 #include <map>
 
 #include "stats/changes.hpp"
-#include "stats/history.hpp"
+#include "stats/numbers.hpp"
 
 namespace report {
 

@@ -12,6 +12,7 @@
 #include "runlog/runs.hpp"
 #include "stats/changes.hpp"
 #include "stats/disturbance.hpp"
+#include "stats/numbers.hpp"
 
 namespace report {
 
@@ -61,11 +62,6 @@ std::vector<FactChange> facts_that_differ(const MachineFacts* before, const Mach
 // value nearer the change.
 std::vector<FactChange> facts_across(const std::vector<HistoryBatch>& batches, std::size_t lo, std::size_t first,
                                      std::size_t last, std::size_t hi);
-
-// "2026-12-09 14:02" in UTC.
-std::string minute_text(double seconds);
-// "2026-12-09T14:02:05Z".
-std::string iso_text(double seconds);
 
 // "slower by 10.2 % (8.1 to 12.0 %)" or "faster by ...".
 std::string change_words(const RowChange& change);

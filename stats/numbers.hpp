@@ -1,5 +1,5 @@
 #pragma once
-// Numbers as every format writes them.
+// Numbers and times as every format writes them.
 #include <charconv>
 #include <string>
 
@@ -16,5 +16,10 @@ std::string short_fixed(double value, int decimals, const char* suffix = "");
 
 // A figure as every format shows it: 7 significant digits.
 std::string figure_text(double figure);
+
+// "2026-12-09 14:02" in UTC.
+std::string minute_text(double seconds);
+// "2026-12-09T14:02:05Z".
+std::string iso_text(double seconds);
 
 }  // namespace report
