@@ -68,7 +68,7 @@ class Scanner {
     }
   }
   // An object, each member kept when `keys` is null or names it.
-  bool object(Json* out, const std::span<const char* const>* keys, int depth) {
+  bool object(Json* out, const std::span<const std::string_view>* keys, int depth) {
     if (!take('{')) return false;
     if (out != nullptr) *out = Json::object();
     if (take('}')) return true;
@@ -86,8 +86,8 @@ class Scanner {
   }
 
  private:
-  static bool wanted(std::span<const char* const> keys, std::string_view name) {
-    for (const char* key : keys) {
+  static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
+    for (const std::string_view key : keys) {
       if (name == key) return true;
     }
     return false;
@@ -160,7 +160,7 @@ class Scanner {
 
 }  // namespace
 
-std::optional<Json> known_keys(std::string_view line, std::span<const char* const> keys) {
+std::optional<Json> known_keys(std::string_view line, std::span<const std::string_view> keys) {
   Scanner scanner(line);
   Json object;
   if (!scanner.object(&object, &keys, 1) || !scanner.done()) return std::nullopt;

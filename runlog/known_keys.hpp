@@ -15,6 +15,6 @@ namespace runlog {
 // (an escape or a byte outside ASCII in a string, a number beyond a
 // double, nesting deeper than 32, a syntax error...), which the full
 // parser then reads, accepts or refuses.
-std::optional<nlohmann::json> known_keys(std::string_view line, std::span<const char* const> keys);
+std::optional<nlohmann::json> known_keys(std::string_view line, std::span<const std::string_view> keys);
 
 }  // namespace runlog

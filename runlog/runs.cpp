@@ -47,7 +47,7 @@ std::size_t Runs::row_of(const Run& run) {
 void Runs::add_in_order(std::size_t row_index, const Run& run) {
   std::uint32_t name = 0;
   if (!run.batch.empty()) {
-    name = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
+    name = batch_names_.number(run.batch);
     if (run.place > 0) {
       const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
       if (!fresh) {
@@ -72,7 +72,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   Figures& figures = rows_[row_index].figures;
   figures.precise = figures.precise && run.precise;
   std::uint32_t facts = 0;
-  if (run.facts) {
+  if (run.facts && rows_[row_index].last_facts != 0 && *facts_[rows_[row_index].last_facts - 1] == *run.facts) {
+    facts = rows_[row_index].last_facts;
+  } else if (run.facts) {
     const MachineFacts& f = *run.facts;
     std::string joined;
     for (const std::string* fact : {&f.cpu, &f.logical_cpus, &f.os, &f.kernel, &f.governor, &f.build, &f.version}) {
@@ -84,8 +86,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
         facts_index_.try_emplace(std::move(joined), static_cast<std::uint32_t>(facts_.size() + 1));
     if (fresh) facts_.push_back(std::make_shared<const MachineFacts>(f));
     facts = known->second;
-    figures.facts = facts_[facts - 1];
+    rows_[row_index].last_facts = facts;
   }
+  if (facts != 0) figures.facts = facts_[facts - 1];
   // The batch is found before a disturbed run is left out, so that the
   // time between the runs around it stays what it was.
   std::int64_t group = 0;

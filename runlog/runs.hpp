@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runlog/batch_names.hpp"
 #include "runlog/labels.hpp"
 
 namespace report {
@@ -22,6 +23,7 @@ namespace report {
 struct MachineFacts {
   std::string cpu, logical_cpus, os, kernel, governor, build, version;
   runlog::Labels labels;
+  bool operator==(const MachineFacts&) const = default;
 };
 
 // A logged run of `pibench --versus`: its session, pair and side.
@@ -118,6 +120,9 @@ struct Row {
   // misdated.
   double latest_start = 0;
   int latest_source = -1;
+  // The number of its last logged run's facts in Runs::facts() (0: none
+  // yet): a machine's runs mostly share them, found again without a lookup.
+  std::uint32_t last_facts = 0;
 };
 
 // What the files held: the figures of each row, and the lines that were
@@ -277,7 +282,7 @@ class Runs {
     }
   };
   std::unordered_set<Stamp, StampHash> stamps_;
-  std::unordered_map<std::string, std::uint32_t> batch_names_;  // a log's batches, each a number
+  runlog::BatchNames batch_names_;  // a log's batches, each a number
   std::vector<std::shared_ptr<const MachineFacts>> facts_;
   std::unordered_map<std::string, std::uint32_t> facts_index_;  // the facts joined, to their number
   bool all_runs_;
