@@ -49,10 +49,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   if (!run.batch.empty()) {
     name = batch_names_.number(run.batch);
     if (run.place > 0) {
-      const auto [first, fresh] = places_.try_emplace(Place{row_index, name, run.place}, run.figure);
-      if (!fresh) {
+      if (const std::optional<double> first = first_read(row_index, name, run.place, run.figure)) {
         ++repeated_lines;
-        if (first->second != run.figure) ++conflicting_lines;  // the first read counts
+        if (*first != run.figure) ++conflicting_lines;  // the first read counts
         return;
       }
     }
@@ -107,6 +106,25 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   batch.figures.push_back(run.figure);
   if (facts != 0) count_facts(row_index, batch, facts);
   if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+}
+
+Runs::NamedBatch& Runs::named_batch(std::uint32_t name) {
+  if (name > named_batches_.size()) named_batches_.resize(name);
+  return named_batches_[name - 1];
+}
+
+std::optional<double> Runs::first_read(std::size_t row, std::uint32_t name, std::int64_t place, double figure) {
+  if (place == 1 && row < kNoRow) {
+    NamedBatch& first = named_batch(name);
+    if (first.place_row == row) return first.place_figure;
+    if (first.place_row == kNoRow) {
+      first.place_row = static_cast<std::uint32_t>(row);
+      first.place_figure = figure;
+      return std::nullopt;
+    }
+  }
+  const auto [first, fresh] = places_.try_emplace(Place{row, name, place}, figure);
+  return fresh ? std::nullopt : std::optional<double>(first->second);
 }
 
 void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
@@ -167,7 +185,7 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
   // Lines of a batch mostly follow each other: the last batch is tried first.
   if (!batches.empty() && batches.back().group == group && batches.back().name == name) return batches.back();
   const bool named = name != 0 && group == 0;
-  if (named && name <= named_batches_.size() && named_batches_[name - 1].row == row) {
+  if (named && row < kNoRow && name <= named_batches_.size() && named_batches_[name - 1].row == row) {
     return batches[named_batches_[name - 1].batch];
   }
   if (batches.size() < kIndexedFrom) {
@@ -179,9 +197,9 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
   }
   batches.push_back(Batch{name, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
   const std::size_t made = batches.size() - 1;
-  if (named && (name > named_batches_.size() || named_batches_[name - 1].row == kNoRow)) {
-    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), name), NamedBatch{kNoRow, 0});
-    named_batches_[name - 1] = NamedBatch{row, made};
+  if (named && row < kNoRow && made < kNoRow && named_batch(name).row == kNoRow) {
+    named_batch(name).row = static_cast<std::uint32_t>(row);
+    named_batch(name).batch = static_cast<std::uint32_t>(made);
   }
   if (batches.size() == kIndexedFrom) {
     for (std::size_t b = 0; b < batches.size(); ++b) {
@@ -195,7 +213,7 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t name) {
 
 bool Runs::first_of_name(std::size_t row, std::size_t b) const {
   const Batch& batch = rows_[row].figures.batches[b];
-  if (batch.name == 0 || batch.group != 0 || batch.name > named_batches_.size()) return false;
+  if (row >= kNoRow || batch.name == 0 || batch.group != 0 || batch.name > named_batches_.size()) return false;
   const NamedBatch& first = named_batches_[batch.name - 1];
   return first.row == row && first.batch == b;
 }

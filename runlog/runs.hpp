@@ -260,14 +260,20 @@ class Runs {
   // Where each batch name was first made a batch, by its number (from 1):
   // such a batch is found here, outside batch_index_, which a million
   // one-run batches would make heavy. Another row's batch of that name
-  // goes to batch_index_.
+  // goes to batch_index_. The first run read at place 1 of that name is
+  // kept here too, its row and figure: a study's millions of one-run
+  // batches need no entry in places_.
+  static constexpr std::uint32_t kNoRow = UINT32_MAX;  // none yet
   struct NamedBatch {
-    std::size_t row, batch;
+    std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
+    double place_figure = 0;
   };
-  static constexpr std::size_t kNoRow = SIZE_MAX;  // a number not yet made a batch
   std::vector<NamedBatch> named_batches_;
+  NamedBatch& named_batch(std::uint32_t name);  // made when new
   bool first_of_name(std::size_t row, std::size_t b) const;
-  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read
+  // The figure first read at a run's place, or nullopt when it is new (kept).
+  std::optional<double> first_read(std::size_t row, std::uint32_t name, std::int64_t place, double figure);
+  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read, where not in named_batches_
   // An older log's run, which names no batch, by its start, interval and figure.
   struct Stamp {
     std::size_t row;
