@@ -32,7 +32,7 @@ constexpr const char* kStyle =
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}"
     "p.note,details{color:#555;font-size:.9em}details.group{color:inherit;font-size:1em}"
     "div.table{overflow-x:auto}"
-    "figure.timeline{margin:1em 0}svg.timeline{width:100%;max-width:960px;height:auto}"
+    "figure.timeline{margin:1em 0}svg.timeline{width:100%;max-width:720px;height:auto}"
     "section.group h2{font-size:1.1em;margin:1.5em 0 .3em}figure.group{margin:0}svg.group{max-width:640px;height:auto}";
 
 // Each verdict's colour, for the kinds the report holds.

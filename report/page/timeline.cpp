@@ -14,7 +14,7 @@ namespace report {
 void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   if (!m.history) return;
   const History& h = *m.history;
-  constexpr double kWidth = 600, kHeight = 204, kLeft = 80, kRight = 588, kTop = 50, kBottom = 162;
+  constexpr double kWidth = 460, kHeight = 204, kLeft = 80, kRight = 448, kTop = 50, kBottom = 162;
   constexpr double kCharWidth = 8.5;  // of the 14-pixel monospace
   constexpr std::size_t kMaxPoints = 1000;
   const std::size_t n = h.batches.size();
