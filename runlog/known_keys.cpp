@@ -53,18 +53,24 @@ class Scanner {
     space();
     if (at_ == end_ || depth > kMaxDepth) return false;
     switch (*at_) {
-      case '{': return object(out, nullptr, depth + 1);
-      case '[': return array(out, depth + 1);
+      case '{':
+        return object(out, nullptr, depth + 1);
+      case '[':
+        return array(out, depth + 1);
       case '"': {
         std::string_view text;
         if (!string(text)) return false;
         if (out != nullptr) *out = std::string(text);
         return true;
       }
-      case 't': return literal("true", out, Json(true));
-      case 'f': return literal("false", out, Json(false));
-      case 'n': return literal("null", out, Json(nullptr));
-      default: return number(out);
+      case 't':
+        return literal("true", out, Json(true));
+      case 'f':
+        return literal("false", out, Json(false));
+      case 'n':
+        return literal("null", out, Json(nullptr));
+      default:
+        return number(out);
     }
   }
   // An object, each member kept when `keys` is null or names it.

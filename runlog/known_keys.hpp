@@ -1,11 +1,10 @@
 #pragma once
 // A log line's JSON read for the keys the report uses, fast: the line is
 // checked whole, but only the values of the keys asked for are built.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace runlog {
 

@@ -238,9 +238,9 @@ std::string lone_surrogates_replaced(std::string_view text) {
 
 // The keys log_run reads, of the line and of its facts.
 constexpr std::array<std::string_view, 17> kReadKeys{
-    key::kVersion, key::kResult,   key::kDigits,    key::kCopies,  key::kPreciseFigure,  key::kThroughput,
-    key::kIdentifier, key::kSystem, key::kBatch,     key::kRunIndex, key::kVersus,        key::kStart,
-    key::kElapsed,  key::kDisturbed, key::kDisturbedKinds, key::kLabels, key::kBuild};
+    key::kVersion,    key::kResult,    key::kDigits,         key::kCopies,   key::kPreciseFigure, key::kThroughput,
+    key::kIdentifier, key::kSystem,    key::kBatch,          key::kRunIndex, key::kVersus,        key::kStart,
+    key::kElapsed,    key::kDisturbed, key::kDisturbedKinds, key::kLabels,   key::kBuild};
 
 // A log line parsed: the keys read of a plain line, or the whole of any
 // other; one refused for a lone surrogate is read with it replaced.

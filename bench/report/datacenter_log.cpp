@@ -70,9 +70,8 @@ int main(int argc, char** argv) {
             "\"wrong_from\":null,\"stop\":null,\"cpu_seconds\":%.6f,\"load_average\":%.4f,\"steal_seconds\":0.0,"
             "\"disturbed\":[],\"labels\":{\"rack\":\"r%02ld\"},\"system\":{\"cpu\":\"Type%ld Xeon\",\"logical_cpus\":"
             "%ld,\"os\":\"Debian GNU/Linux 12 (bookworm)\",\"kernel\":\"%s\",\"governor\":\"performance\"}}\n",
-            when, when, static_cast<unsigned long>(id * 1000003L + b) & 0xffffffffUL, g, id,
-            6 * 409600.0 / figure, figure, figure, 6 * 409600.0 / figure * 0.99, load, id / 40, g, 8 + 8 * (g % 4),
-            kernel);
+            when, when, static_cast<unsigned long>(id * 1000003L + b) & 0xffffffffUL, g, id, 6 * 409600.0 / figure,
+            figure, figure, 6 * 409600.0 / figure * 0.99, load, id / 40, g, 8 + 8 * (g % 4), kernel);
       }
     }
   }

@@ -40,9 +40,7 @@ std::vector<std::string> event_lines(const Report& r) {
 
 }  // namespace
 
-bool fleet_alone(const Report& r) {
-  return several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row;
-}
+bool fleet_alone(const Report& r) { return several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row; }
 
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   std::vector<std::string> events = event_lines(r);

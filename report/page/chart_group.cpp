@@ -39,11 +39,10 @@ void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet,
     return n > 1 ? kLeft + static_cast<double>(i) / static_cast<double>(n - 1) * (kRight - kLeft)
                  : (kLeft + kRight) / 2;
   };
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\" width=\"100%\" viewBox=\"0 0 " +
-                    fixed0(kWidth) + " " + fixed0(kHeight) + "\" font-family=\"sans-serif\" font-size=\"14\">\n" +
-                    "<text x=\"4\" y=\"20\">" + xml_text(std::to_string(n) + " machines over the group's middle, " +
-                                                         "slowest to fastest") +
-                    "</text>\n";
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\" width=\"100%\" viewBox=\"0 0 " + fixed0(kWidth) + " " +
+      fixed0(kHeight) + "\" font-family=\"sans-serif\" font-size=\"14\">\n" + "<text x=\"4\" y=\"20\">" +
+      xml_text(std::to_string(n) + " machines over the group's middle, " + "slowest to fastest") + "</text>\n";
   // The ends of the scale and 1, each where it does not crowd 1.
   for (const double ratio : {high, 1.0, low}) {
     if (ratio != 1.0 && std::fabs(y(ratio) - y(1)) < 20) continue;

@@ -55,7 +55,8 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   };
   const auto x = [&](std::size_t b) { return x_at(at(b)); };
   const auto y = [&](double figure) { return kBottom - (figure - low) / (high - low) * (kBottom - kTop); };
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"100%\" viewBox=\"0 0 " + fixed0(kWidth) + " " + fixed0(kHeight) +
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"100%\" viewBox=\"0 0 " +
+                    fixed0(kWidth) + " " + fixed0(kHeight) +
                     "\" font-family=\"monospace\" font-size=\"14\">\n<rect width=\"100%\" height=\"100%\" "
                     "fill=\"white\"/>\n<text x=\"8\" y=\"18\">medians, levels; top to bottom " +
                     formatted((high / low - 1) * 100, std::chars_format::fixed, 1) + " %</text>\n";

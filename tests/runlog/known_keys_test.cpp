@@ -79,11 +79,13 @@ TEST(KnownKeys, NestingBeyondItsDepthLeftToTheFullParse) {
 
 TEST(BatchNames, EachNameItsNumberThroughGrowth) {
   runlog::BatchNames names;
-  for (int i = 0; i < 5000; ++i) ASSERT_EQ(names.number("batch " + std::to_string(i)), static_cast<std::uint32_t>(i + 1));
+  for (int i = 0; i < 5000; ++i)
+    ASSERT_EQ(names.number("batch " + std::to_string(i)), static_cast<std::uint32_t>(i + 1));
   // A name longer than a block stands in a block of its own.
   const std::string longer(std::size_t{3} << 20, 'n');
   EXPECT_EQ(names.number(longer), 5001u);
-  for (int i = 0; i < 5000; i += 7) EXPECT_EQ(names.number("batch " + std::to_string(i)), static_cast<std::uint32_t>(i + 1));
+  for (int i = 0; i < 5000; i += 7)
+    EXPECT_EQ(names.number("batch " + std::to_string(i)), static_cast<std::uint32_t>(i + 1));
   EXPECT_EQ(names.number(longer), 5001u);
   EXPECT_EQ(names.number(""), 5002u);
   EXPECT_EQ(names.number(""), 5002u);

@@ -158,7 +158,9 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
   EXPECT_NE(page.find("<g class=\"off\"><title>m0: 0.9"), std::string::npos) << page;
   r.every_row = true;
   EXPECT_NE(report::render(r, std::string_view("text")).find("\nmachine "), std::string::npos);
-  EXPECT_EQ(count_of(report::render(r, std::string_view("html")), "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\""), 50u);
+  EXPECT_EQ(count_of(report::render(r, std::string_view("html")),
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\""),
+            50u);
 }
 
 }  // namespace
