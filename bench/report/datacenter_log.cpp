@@ -2,10 +2,10 @@
 // timing the report: GROUPS processor types of MACHINES machines each,
 // BATCHES one-run batches a machine, about 4.3 a day, written night by
 // night as a collector appends them (every machine's batch b before any
-// batch b + 1). Lines are shaped as pibench writes them, about 600 bytes.
+// batch b + 1). Lines are shaped as pibench writes them, about 660 bytes.
 //
 //   datacenter_log [GROUPS MACHINES BATCHES SEED] > fleet.jsonl
-//   (10 x 160 x 4312 by default: 6.9 M lines, about 4 GB)
+//   (10 x 160 x 4312 by default: 6.9 M lines, 4.5 GB)
 //
 // Planted, as bench/report/fleet_report.py plants them: the first machine
 // of each type 8 % slower than its type throughout; on the first type a
