@@ -1,6 +1,7 @@
 #include "runlog/read.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "runlog/known_keys.hpp"
 #include "runlog/log_keys.hpp"
 #include "runtime/record_file.hpp"
 #include "runtime/text.hpp"
@@ -234,8 +236,16 @@ std::string lone_surrogates_replaced(std::string_view text) {
   return mended;
 }
 
-// A log line parsed; one refused for a lone surrogate is read with it replaced.
+// The keys log_run reads, of the line and of its facts.
+constexpr std::array<std::string_view, 17> kReadKeys{
+    key::kVersion,    key::kResult,    key::kDigits,         key::kCopies,   key::kPreciseFigure, key::kThroughput,
+    key::kIdentifier, key::kSystem,    key::kBatch,          key::kRunIndex, key::kVersus,        key::kStart,
+    key::kElapsed,    key::kDisturbed, key::kDisturbedKinds, key::kLabels,   key::kBuild};
+
+// A log line parsed: the keys read of a plain line, or the whole of any
+// other; one refused for a lone surrogate is read with it replaced.
 Json parsed(std::string_view text) {
+  if (std::optional<Json> known = runlog::known_keys(text, kReadKeys)) return std::move(*known);
   Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded() && text.find("\\u") != std::string_view::npos) {
     json = Json::parse(lone_surrogates_replaced(text), nullptr, false);

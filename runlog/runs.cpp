@@ -47,12 +47,11 @@ std::size_t Runs::row_of(const Run& run) {
 void Runs::add_in_order(std::size_t row_index, const Run& run) {
   std::uint32_t number = 0;
   if (!run.batch.empty()) {
-    number = batch_names_.try_emplace(run.batch, static_cast<std::uint32_t>(batch_names_.size() + 1)).first->second;
+    number = batch_names_.number(run.batch);
     if (run.place > 0) {
-      const auto [first, fresh] = places_.try_emplace(Place{row_index, number, run.place}, run.figure);
-      if (!fresh) {
+      if (const std::optional<double> first = first_read(row_index, number, run.place, run.figure)) {
         ++repeated_lines;
-        if (first->second != run.figure) ++conflicting_lines;  // the first read counts
+        if (*first != run.figure) ++conflicting_lines;  // the first read counts
         return;
       }
     }
@@ -72,7 +71,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   Figures& figures = rows_[row_index].figures;
   figures.precise = figures.precise && run.precise;
   std::uint32_t facts = 0;
-  if (run.facts) {
+  if (run.facts && rows_[row_index].last_facts != 0 && *facts_[rows_[row_index].last_facts - 1] == *run.facts) {
+    facts = rows_[row_index].last_facts;
+  } else if (run.facts) {
     const MachineFacts& f = *run.facts;
     std::string joined;
     for (const std::string* fact : {&f.cpu, &f.logical_cpus, &f.os, &f.kernel, &f.governor, &f.build, &f.version}) {
@@ -84,8 +85,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
         facts_index_.try_emplace(std::move(joined), static_cast<std::uint32_t>(facts_.size() + 1));
     if (fresh) facts_.push_back(std::make_shared<const MachineFacts>(f));
     facts = known->second;
-    figures.facts = facts_[facts - 1];
+    rows_[row_index].last_facts = facts;
   }
+  if (facts != 0) figures.facts = facts_[facts - 1];
   // The batch is found before a disturbed run is left out, so that the
   // time between the runs around it stays what it was.
   std::int64_t group = 0;
@@ -104,6 +106,25 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   batch.figures.push_back(run.figure);
   if (facts != 0) count_facts(row_index, batch, facts);
   if (run.start && !(batch.start <= *run.start)) batch.start = *run.start;
+}
+
+Runs::NamedBatch& Runs::named_batch(std::uint32_t number) {
+  if (number > named_batches_.size()) named_batches_.resize(number);
+  return named_batches_[number - 1];
+}
+
+std::optional<double> Runs::first_read(std::size_t row, std::uint32_t number, std::int64_t place, double figure) {
+  if (place == 1 && row < kNoRow) {
+    NamedBatch& first = named_batch(number);
+    if (first.place_row == row) return first.place_figure;
+    if (first.place_row == kNoRow) {
+      first.place_row = static_cast<std::uint32_t>(row);
+      first.place_figure = figure;
+      return std::nullopt;
+    }
+  }
+  const auto [first, fresh] = places_.try_emplace(Place{row, number, place}, figure);
+  return fresh ? std::nullopt : std::optional<double>(first->second);
 }
 
 void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
@@ -164,7 +185,7 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t number)
   // Lines of a batch mostly follow each other: the last batch is tried first.
   if (!batches.empty() && batches.back().group == group && batches.back().number == number) return batches.back();
   const bool named = number != 0 && group == 0;
-  if (named && number <= named_batches_.size() && named_batches_[number - 1].row == row) {
+  if (named && row < kNoRow && number <= named_batches_.size() && named_batches_[number - 1].row == row) {
     return batches[named_batches_[number - 1].batch];
   }
   if (batches.size() < kIndexedFrom) {
@@ -176,9 +197,9 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t number)
   }
   batches.push_back(Batch{number, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
   const std::size_t made = batches.size() - 1;
-  if (named && (number > named_batches_.size() || named_batches_[number - 1].row == kNoRow)) {
-    named_batches_.resize(std::max<std::size_t>(named_batches_.size(), number), NamedBatch{kNoRow, 0});
-    named_batches_[number - 1] = NamedBatch{row, made};
+  if (named && row < kNoRow && made < kNoRow && named_batch(number).row == kNoRow) {
+    named_batch(number).row = static_cast<std::uint32_t>(row);
+    named_batch(number).batch = static_cast<std::uint32_t>(made);
   }
   if (batches.size() == kIndexedFrom) {
     for (std::size_t b = 0; b < batches.size(); ++b) {
@@ -192,7 +213,7 @@ Batch& Runs::batch_of(std::size_t row, std::int64_t group, std::uint32_t number)
 
 bool Runs::first_of_name(std::size_t row, std::size_t b) const {
   const Batch& batch = rows_[row].figures.batches[b];
-  if (batch.number == 0 || batch.group != 0 || batch.number > named_batches_.size()) return false;
+  if (row >= kNoRow || batch.number == 0 || batch.group != 0 || batch.number > named_batches_.size()) return false;
   const NamedBatch& first = named_batches_[batch.number - 1];
   return first.row == row && first.batch == b;
 }

@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runlog/batch_names.hpp"
 #include "runlog/labels.hpp"
 
 namespace report {
@@ -22,6 +23,7 @@ namespace report {
 struct MachineFacts {
   std::string cpu, logical_cpus, os, kernel, governor, build, version;
   runlog::Labels labels;
+  bool operator==(const MachineFacts&) const = default;
 };
 
 // A logged run of `pibench --versus`: its session, pair and side.
@@ -118,6 +120,9 @@ struct Row {
   // misdated.
   double latest_start = 0;
   int latest_source = -1;
+  // The number of its last logged run's facts in Runs::facts() (0: none
+  // yet): a machine's runs mostly share them, found again without a lookup.
+  std::uint32_t last_facts = 0;
 };
 
 // What the files held: the figures of each row, and the lines that were
@@ -255,14 +260,20 @@ class Runs {
   // Where each batch name was first made a batch, by its number (from 1):
   // such a batch is found here, outside batch_index_, which a million
   // one-run batches would make heavy. Another row's batch of that name
-  // goes to batch_index_.
+  // goes to batch_index_. The first run read at place 1 of that name is
+  // kept here too, its row and figure: a study's millions of one-run
+  // batches need no entry in places_.
+  static constexpr std::uint32_t kNoRow = UINT32_MAX;  // none yet
   struct NamedBatch {
-    std::size_t row, batch;
+    std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
+    double place_figure = 0;
   };
-  static constexpr std::size_t kNoRow = SIZE_MAX;  // a number not yet made a batch
   std::vector<NamedBatch> named_batches_;
+  NamedBatch& named_batch(std::uint32_t number);  // made when new
   bool first_of_name(std::size_t row, std::size_t b) const;
-  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read
+  // The figure first read at a run's place, or nullopt when it is new (kept).
+  std::optional<double> first_read(std::size_t row, std::uint32_t number, std::int64_t place, double figure);
+  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read, where not in named_batches_
   // An older log's run, which names no batch, by its start, interval and figure.
   struct Stamp {
     std::size_t row;
@@ -277,7 +288,7 @@ class Runs {
     }
   };
   std::unordered_set<Stamp, StampHash> stamps_;
-  std::unordered_map<std::string, std::uint32_t> batch_names_;  // a log's batches, each a number
+  runlog::BatchNames batch_names_;  // a log's batches, each a number
   std::vector<std::shared_ptr<const MachineFacts>> facts_;
   std::unordered_map<std::string, std::uint32_t> facts_index_;  // the facts joined, to their number
   bool all_runs_;

@@ -275,6 +275,32 @@ bool without_variation(const Batches& batches) {
                      [&](const std::vector<double>& batch) { return median_of(batch) == first; });
 }
 
+namespace {
+
+// The batches a side a plan tries, and at each the width in standard
+// errors that resolves a difference: the interval that holds at every
+// look, and the power of one look at b. The same for every row, so
+// worked out once: a fleet's rows would each work out hundreds of
+// quantiles.
+struct PlanStep {
+  int batches;
+  double t;
+};
+std::vector<PlanStep> plan_steps_of(bool precise) {
+  std::vector<PlanStep> steps;
+  for (int b = kLeastAnytimeValues; b < kMaxPlannedBatches; b += std::max(1, b / 16)) {
+    const double degrees = precise ? 2.0 * b - 2 : b - 1;
+    steps.push_back({b, anytime_width(b) * std::sqrt(static_cast<double>(b)) + student_t_quantile(kPower, degrees)});
+  }
+  return steps;
+}
+const std::vector<PlanStep>& plan_steps(bool precise) {
+  static const std::vector<PlanStep> of_precise = plan_steps_of(true), of_whole = plan_steps_of(false);
+  return precise ? of_precise : of_whole;
+}
+
+}  // namespace
+
 std::optional<Plan> plan_to_resolve(double difference, const Batches& row, const Batches& reference, Timing row_timing,
                                     Timing reference_timing) {
   // The variance of the logarithms within a batch, pooled over both sides'
@@ -312,10 +338,7 @@ std::optional<Plan> plan_to_resolve(double difference, const Batches& row, const
   const double target = std::log1p(difference) - std::max(down, up);
   if (target <= 0) return std::nullopt;
   const bool precise = row_timing == Timing::kPrecise && reference_timing == Timing::kPrecise;
-  for (int b = kLeastAnytimeValues; b < kMaxPlannedBatches; b += std::max(1, b / 16)) {
-    // The interval that holds at every look, and the power of one look at b.
-    const double degrees = precise ? 2.0 * b - 2 : b - 1;
-    const double t = anytime_width(b) * std::sqrt(static_cast<double>(b)) + student_t_quantile(kPower, degrees);
+  for (const auto& [b, t] : plan_steps(precise)) {
     if (t * t * 2 * variance / b <= target * target) return Plan{b, per_batch};
   }
   return Plan{kMaxPlannedBatches, per_batch};

@@ -63,6 +63,8 @@ void add_off_group(const Report& r, const Fleet& fleet, std::vector<std::string>
 
 }  // namespace
 
+bool fleet_alone(const Report& r) { return several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row; }
+
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   std::vector<std::string> events = event_lines(r);
   std::vector<std::string> lines;

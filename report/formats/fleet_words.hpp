@@ -14,6 +14,11 @@ namespace report {
 constexpr std::size_t kFleetTableRows = 40;
 constexpr std::size_t kListedOffGroup = 12;
 
+// Whether a report shows its fleet alone, its groups and no row of their
+// own: rows in several groups, more than kFleetTableRows, without
+// --machines. The page then draws a chart a group, not one a row.
+bool fleet_alone(const Report& r);
+
 // The groups and the machines off them where the rows are in several
 // groups, then the changes shared by many machines of a group (events.hpp);
 // empty where there are neither, and such a report reads as before.

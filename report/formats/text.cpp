@@ -111,7 +111,7 @@ void write_text(const Report& r, int columns, const Sink& out) {
   const std::vector<std::string> fleet = fleet_lines(r, fleet_of(r));
   const std::size_t wrap = room > 0 ? room : static_cast<std::size_t>(kTextColumns);
   for (const std::string& l : fleet) out(wrapped(l, wrap));
-  if (several_groups(r) && r.machines.size() > kFleetTableRows && !r.every_row) {
+  if (fleet_alone(r)) {
     out("\n" + std::to_string(r.machines.size()) + " rows: --machines lists each.\n");
     return;
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "report/formats/formats.hpp"
+#include "report/verdict/fleet.hpp"
 
 namespace report {
 
@@ -31,6 +32,10 @@ void write_batches_chart(const Report& report, const Sink& out);
 // Each --versus session's pairs in time order, with the ratio's interval
 // after each; nothing without a session.
 void write_pairs_chart(const Report& report, const Sink& out);
+
+// A group of a fleet's page: each of its machines' level over the group's
+// middle, slowest to fastest, and the machines off it, in one SVG.
+void write_group_chart(const Report& report, const GroupLevel& group, const Fleet& fleet, const Sink& out);
 
 // The rules that lay the charts out, for the page's style sheet.
 const char* chart_style();

@@ -32,7 +32,8 @@ constexpr const char* kStyle =
     "dl{display:grid;grid-template-columns:max-content auto;gap:.2em 1em}dt{font-weight:bold}"
     "p.note,details{color:#555;font-size:.9em}details.group{color:inherit;font-size:1em}"
     "div.table{overflow-x:auto}"
-    "figure.timeline{margin:1em 0}svg.timeline{max-width:100%;height:auto}";
+    "figure.timeline{margin:1em 0}svg.timeline{width:100%;max-width:720px;height:auto}"
+    "section.group h2{font-size:1.1em;margin:1.5em 0 .3em}figure.group{margin:0}svg.group{max-width:640px;height:auto}";
 
 // Each verdict's colour, for the kinds the report holds.
 std::string verdict_colours(const Report& r) {
@@ -88,30 +89,42 @@ namespace {
 
 // The fleet's lines on top, where there are several groups: the machines
 // off their group as a list.
-std::string fleet_html(const Report& r) {
-  const std::vector<std::string> lines = fleet_lines(r, fleet_of(r));
+std::string fleet_html(const Report& r, const Fleet& fleet) {
+  const std::vector<std::string> lines = fleet_lines(r, fleet);
   if (lines.empty()) return "";
   std::string html = "<section class=\"fleet\">\n", list;
+  // Each list under its own heading: the machines off their group, then the
+  // changes shared by many.
+  const auto close_list = [&] {
+    if (!list.empty()) html += "<ul>\n" + list + "</ul>\n";
+    list.clear();
+  };
   for (const std::string& line : lines) {
     if (line.starts_with("  ")) {
       list += "<li>" + xml_text(line.substr(2)) + "</li>\n";
     } else {
+      close_list();
       html += "<p>" + xml_text(line) + "</p>\n";
     }
   }
-  return html + (list.empty() ? "" : "<ul>\n" + list + "</ul>\n") + "</section>\n";
+  close_list();
+  return html + "</section>\n";
 }
 
 }  // namespace
 
 void write_html(const Report& r, const Sink& out) {
+  const Fleet fleet = fleet_of(r);
+  // A large fleet's page draws a chart a group, not one a row, so that it
+  // stays a page to open at thousands of machines.
+  const bool alone = fleet_alone(r);
   out(std::string("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n") +
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n" +
       "<title>pibench: machines compared</title>\n<style>" + kStyle + chart_style() + verdict_colours(r) +
       "</style>\n</head>\n<body>\n" + "<h1>pibench: machines compared</h1>\n<p>" +
       (r.reference.empty() ? std::string("No machine has a run left to compare.")
                            : "Higher is faster. The reference is <b>" + xml_text(r.reference) + "</b>.") +
-      "</p>\n" + fleet_html(r));
+      "</p>\n" + fleet_html(r, fleet));
   std::string header;
   for (const Column& c : columns()) {
     if (c.text != nullptr) header += cell(c.title, "th");
@@ -127,8 +140,14 @@ void write_html(const Report& r, const Sink& out) {
     if (groups) {
       const auto rows =
           std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) { return m.group == name; });
-      out("<details class=\"group\"><summary>" + xml_text(group_name(r, name)) + ": " + std::to_string(rows) +
-          (rows == 1 ? " row" : " rows") + "</summary>\n");
+      if (alone) {
+        out("<section class=\"group\">\n<h2>" + xml_text(group_name(r, name)) + "</h2>\n");
+        for (const GroupLevel& g : fleet.groups) {
+          if (g.group == name) write_group_chart(r, g, fleet, out);
+        }
+      }
+      out("<details class=\"group\"><summary>" + xml_text(alone ? "its" : group_name(r, name) + ":") + " " +
+          std::to_string(rows) + (rows == 1 ? " row" : " rows") + "</summary>\n");
     }
     out(std::string("<div class=\"table\">\n<table") + (groups ? "" : " id=\"machines\"") +
         ">\n<thead><tr><th>machine</th>" + header + "</tr></thead>\n<tbody>\n");
@@ -146,7 +165,7 @@ void write_html(const Report& r, const Sink& out) {
       }
       out(row + "</tr>\n");
     }
-    out(std::string("</tbody>\n</table>\n</div>\n") + (groups ? "</details>\n" : ""));
+    out(std::string("</tbody>\n</table>\n</div>\n") + (groups ? "</details>\n" : "") + (alone ? "</section>\n" : ""));
   }
   out(verdicts_in_full(r));
   if (const std::string unknown = unknown_group_note(r); !unknown.empty()) {
@@ -155,16 +174,25 @@ void write_html(const Report& r, const Sink& out) {
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("<p class=\"left-out\">" + xml_text(left_out) + "</p>\n");
   }
-  write_comparison_chart(r, out);
-  write_medians_chart(r, out);
-  write_batches_chart(r, out);
+  if (!alone) {
+    write_comparison_chart(r, out);
+    write_medians_chart(r, out);
+    write_batches_chart(r, out);
+  }
   write_pairs_chart(r, out);
   std::string note = "<p class=\"note\">" + xml_text(batches_text()) +
                      " Figures from record files are timed in whole seconds; figures from run logs to the microsecond.";
   if (std::any_of(r.machines.begin(), r.machines.end(), [](const MachineSummary& m) { return m.copies > 1; })) {
     note.append(" ").append(xml_text(copies_text()));
   }
+  if (alone) {
+    note += " Each machine through time, and what its run logs tell: --machines, or the JSON report.";
+  }
   out(note + "</p>\n");
+  if (alone) {
+    out("</body>\n</html>\n");
+    return;
+  }
   // Each machine of more than 2 batches through time, with its changes.
   bool first = true;
   for (const MachineSummary& m : r.machines) {

@@ -1,6 +1,6 @@
 // SVG: one machine through time, for the page: each batch's median at its
 // start, each level drawn as a step, each change marked with its ratio.
-// Narrow enough to read on a phone.
+// As wide as the page, its text scaled with it: readable on a phone.
 #include <algorithm>
 #include <cmath>
 
@@ -14,7 +14,7 @@ namespace report {
 void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   if (!m.history) return;
   const History& h = *m.history;
-  constexpr double kWidth = 400, kHeight = 204, kLeft = 80, kRight = 388, kTop = 50, kBottom = 162;
+  constexpr double kWidth = 460, kHeight = 204, kLeft = 80, kRight = 448, kTop = 50, kBottom = 162;
   constexpr double kCharWidth = 8.5;  // of the 14-pixel monospace
   constexpr std::size_t kMaxPoints = 1000;
   const std::size_t n = h.batches.size();
@@ -55,8 +55,8 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   };
   const auto x = [&](std::size_t b) { return x_at(at(b)); };
   const auto y = [&](double figure) { return kBottom - (figure - low) / (high - low) * (kBottom - kTop); };
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"" + fixed0(kWidth) +
-                    "\" height=\"" + fixed0(kHeight) + "\" viewBox=\"0 0 " + fixed0(kWidth) + " " + fixed0(kHeight) +
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\" width=\"100%\" viewBox=\"0 0 " +
+                    fixed0(kWidth) + " " + fixed0(kHeight) +
                     "\" font-family=\"monospace\" font-size=\"14\">\n<rect width=\"100%\" height=\"100%\" "
                     "fill=\"white\"/>\n<text x=\"8\" y=\"18\">medians, levels; top to bottom " +
                     formatted((high / low - 1) * 100, std::chars_format::fixed, 1) + " %</text>\n";

@@ -233,6 +233,31 @@ TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
   EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
 }
 
+// A batch's place 1 is one run of one row: another row's run of that
+// batch name and place, or the same row's at place 2, is a run of its own;
+// each read again is a repeat, with the figure first read.
+TEST(Runs, EachRowsPlaceOfABatchNameCountedOnce) {
+  struct Line {
+    const char* machine;
+    std::int64_t place;
+    double figure;
+  };
+  const Line lines[] = {{"a", 1, 10}, {"b", 1, 20}, {"a", 2, 11}, {"a", 1, 12},
+                        {"b", 1, 20}, {"c", 1, 30}, {"a", 2, 11}, {"c", 1, 31}};
+  report::Runs runs;
+  for (const Line& l : lines) {
+    report::Run run = logged(l.machine, l.figure, "n");
+    run.place = l.place;
+    runs.add(run);
+  }
+  EXPECT_EQ(runs.repeated_lines, 4);
+  EXPECT_EQ(runs.conflicting_lines, 2);
+  ASSERT_EQ(runs.rows().size(), 3u);
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10, 11}));
+  EXPECT_EQ(runs.rows()[1].figures.batches.front().figures, (std::vector<double>{20}));
+  EXPECT_EQ(runs.rows()[2].figures.batches.front().figures, (std::vector<double>{30}));
+}
+
 // Labels as --label writes them are read back in key order; a key --label
 // would refuse, or a value that is not text, is none of the program's.
 TEST(Runs, LabelsReadAsLogged) {

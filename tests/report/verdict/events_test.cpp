@@ -17,21 +17,25 @@ namespace {
 
 // `machines` like machines, 12 hourly batches each; the first `stepped`
 // of them 10 % slower from batch 6 on, with kernel 6.6.0 for 6.1.0.
-report::Report report_of(int machines, int stepped) {
+// With `others` machines of another processor, twice as fast and steady.
+report::Report report_of(int machines, int stepped, int others = 0) {
   constexpr std::array kNoise = {3, -2, 5, 0, -4, 1, -1, 4, -3, 2, 0, -5};
   report::Runs runs;
-  for (int m = 0; m < machines; ++m) {
+  for (int m = 0; m < machines + others; ++m) {
     for (int b = 0; b < 12; ++b) {
-      const bool after = m < stepped && b >= 6;
+      const bool after = m < stepped && b >= 6, other = m >= machines;
       const nlohmann::json line{{"pibench", "1.1.0"},
                                 {"identifier", "m" + std::to_string(m)},
                                 {"digits", 1000},
                                 {"batch", std::to_string(m) + "-" + std::to_string(b)},
                                 {"start", "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" +
                                               std::to_string(10 + m) + ":00Z"},
-                                {"precise_figure", (after ? 900.0 : 1000.0) * (1 + 0.002 * kNoise[(b + m) % 12])},
+                                {"precise_figure", (after   ? 900.0
+                                                    : other ? 2000.0
+                                                            : 1000.0) *
+                                                       (1 + 0.002 * kNoise[(b + m) % 12])},
                                 {"result", "correct"},
-                                {"system", {{"cpu", "Like"}, {"kernel", after ? "6.6.0" : "6.1.0"}}}};
+                                {"system", {{"cpu", other ? "Other" : "Like"}, {"kernel", after ? "6.6.0" : "6.1.0"}}}};
       runs.add(*report::log_run(line.dump()));
     }
   }
@@ -61,6 +65,18 @@ TEST(ReportEvents, ChangesOfManyMachinesTogetherAreOneEvent) {
     EXPECT_EQ(events[0].facts, "kernel 6.1.0 -> 6.6.0");
     EXPECT_EQ(events[0].facts_machines, c.stepped);
   }
+}
+
+// On the page the machines off their group and the shared changes are each
+// a list under their own heading.
+TEST(ReportEvents, OnThePageUnderTheirOwnHeading) {
+  const std::string page = report::render(report_of(16, 3, 4), std::string_view("html"));
+  const std::size_t off = page.find("<p>Off their group"), shared = page.find("<p>Changes shared");
+  ASSERT_NE(off, std::string::npos) << page;
+  ASSERT_NE(shared, std::string::npos) << page;
+  EXPECT_NE(page.find("<ul>\n<li>m", off), std::string::npos);
+  EXPECT_LT(page.find("</ul>", off), shared);
+  EXPECT_NE(page.find("<ul>\n<li>", shared), std::string::npos);
 }
 
 }  // namespace

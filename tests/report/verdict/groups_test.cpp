@@ -137,8 +137,15 @@ TEST(ReportGroups, OneGroupsMachineOffItIsNamedInEveryFormat) {
 
 namespace {
 
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
 // Two processor types of 25 machines, one 8 % off its type: the text
-// keeps to the fleet's lines, naming it, and --machines adds the table.
+// keeps to the fleet's lines, naming it, and --machines adds the table;
+// the page draws a chart a group, and every row's timeline with --machines.
 TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
   std::mt19937 random(3);
   std::normal_distribution<double> noise(0, 0.01);
@@ -154,8 +161,17 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
   EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 40) << text;
   EXPECT_NE(text.find("\n  m0 (cpu Slow x4): 0.9"), std::string::npos) << text;
   EXPECT_NE(text.find("50 rows: --machines lists each."), std::string::npos) << text;
+  // The page: a chart a group, the machine off its group marked on its
+  // group's, no timeline a machine; every row's with --machines.
+  const std::string page = report::render(r, std::string_view("html"));
+  EXPECT_EQ(count_of(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\""), 2u);
+  EXPECT_EQ(count_of(page, "class=\"timeline\""), 0u);
+  EXPECT_NE(page.find("<g class=\"off\"><title>m0: 0.9"), std::string::npos) << page;
   r.every_row = true;
   EXPECT_NE(report::render(r, std::string_view("text")).find("\nmachine "), std::string::npos);
+  EXPECT_EQ(count_of(report::render(r, std::string_view("html")),
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\""),
+            50u);
 }
 
 }  // namespace

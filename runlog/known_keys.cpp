@@ -1,0 +1,176 @@
+#include "runlog/known_keys.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+namespace runlog {
+
+namespace {
+
+using Json = nlohmann::json;
+constexpr int kMaxDepth = 32;
+
+// A scanner over one line: each step either reads what it expects or
+// gives up (false), leaving the line to the full parser.
+class Scanner {
+ public:
+  explicit Scanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+  void space() {
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
+  }
+  bool done() {
+    space();
+    return at_ == end_;
+  }
+  bool take(char c) {
+    space();
+    if (at_ == end_ || *at_ != c) return false;
+    ++at_;
+    return true;
+  }
+  // A string of plain ASCII, without escapes.
+  bool string(std::string_view& out) {
+    if (!take('"')) return false;
+    const char* from = at_;
+    while (at_ != end_) {
+      const auto c = static_cast<unsigned char>(*at_);
+      if (c == '"') {
+        out = std::string_view(from, static_cast<std::size_t>(at_ - from));
+        ++at_;
+        return true;
+      }
+      if (c < 0x20 || c >= 0x80 || c == '\\') return false;
+      ++at_;
+    }
+    return false;
+  }
+  // Any value, built into `out` unless it is null; false where the full
+  // parser must decide.
+  bool value(Json* out, int depth) {
+    space();
+    if (at_ == end_ || depth > kMaxDepth) return false;
+    switch (*at_) {
+      case '{':
+        return object(out, nullptr, depth + 1);
+      case '[':
+        return array(out, depth + 1);
+      case '"': {
+        std::string_view text;
+        if (!string(text)) return false;
+        if (out != nullptr) *out = std::string(text);
+        return true;
+      }
+      case 't':
+        return literal("true", out, Json(true));
+      case 'f':
+        return literal("false", out, Json(false));
+      case 'n':
+        return literal("null", out, Json(nullptr));
+      default:
+        return number(out);
+    }
+  }
+  // An object, each member kept when `keys` is null or names it.
+  bool object(Json* out, const std::span<const std::string_view>* keys, int depth) {
+    if (!take('{')) return false;
+    if (out != nullptr) *out = Json::object();
+    if (take('}')) return true;
+    do {
+      std::string_view name;
+      if (!string(name) || !take(':')) return false;
+      Json* member = nullptr;
+      if (out != nullptr && (keys == nullptr || wanted(*keys, name))) {
+        member = &(*out)[std::string(name)];
+        *member = Json();  // a repeated name: the last one's value
+      }
+      if (!value(member, depth)) return false;
+    } while (take(','));
+    return take('}');
+  }
+
+ private:
+  static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
+    for (const std::string_view key : keys) {
+      if (name == key) return true;
+    }
+    return false;
+  }
+  bool array(Json* out, int depth) {
+    if (!take('[')) return false;
+    if (out != nullptr) *out = Json::array();
+    if (take(']')) return true;
+    do {
+      Json element;
+      if (!value(out != nullptr ? &element : nullptr, depth)) return false;
+      if (out != nullptr) out->push_back(std::move(element));
+    } while (take(','));
+    return take(']');
+  }
+  bool literal(std::string_view word, Json* out, Json made) {
+    if (static_cast<std::size_t>(end_ - at_) < word.size() || std::string_view(at_, word.size()) != word) return false;
+    at_ += word.size();
+    if (out != nullptr) *out = std::move(made);
+    return true;
+  }
+  // A number as JSON writes it: an integer without a fraction or an
+  // exponent is kept as one (unsigned unless negative) while it fits,
+  // anything else as a double.
+  bool number(Json* out) {
+    const char* from = at_;
+    const auto digits = [&] {
+      const char* start = at_;
+      while (at_ != end_ && *at_ >= '0' && *at_ <= '9') ++at_;
+      return at_ - start;
+    };
+    const bool negative = at_ != end_ && *at_ == '-';
+    if (negative) ++at_;
+    if (at_ == end_ || *at_ < '0' || *at_ > '9') return false;
+    if (*at_ == '0') {
+      ++at_;
+    } else {
+      digits();
+    }
+    bool integer = true;
+    if (at_ != end_ && *at_ == '.') {
+      ++at_;
+      integer = false;
+      if (digits() == 0) return false;
+    }
+    if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
+      ++at_;
+      integer = false;
+      if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
+      if (digits() == 0) return false;
+    }
+    if (out == nullptr) return true;
+    if (integer && negative) {
+      std::int64_t n = 0;
+      if (std::from_chars(from, at_, n).ec == std::errc()) return (*out = n), true;
+    } else if (integer) {
+      std::uint64_t n = 0;
+      if (std::from_chars(from, at_, n).ec == std::errc()) return (*out = n), true;
+    }
+    double d = 0;
+    const auto [end, error] = std::from_chars(from, at_, d);
+    if (error != std::errc() || end != at_) return false;  // beyond a double: the full parser's
+    *out = d;
+    return true;
+  }
+
+  const char* at_;
+  const char* end_;
+};
+
+}  // namespace
+
+std::optional<Json> known_keys(std::string_view line, std::span<const std::string_view> keys) {
+  Scanner scanner(line);
+  Json object;
+  if (!scanner.object(&object, &keys, 1) || !scanner.done()) return std::nullopt;
+  return object;
+}
+
+}  // namespace runlog
