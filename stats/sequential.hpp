@@ -16,7 +16,7 @@
 #include <span>
 
 #include "stats/drift.hpp"
-#include "stats/uncertainty.hpp"
+#include "stats/interval.hpp"
 
 namespace report {
 

@@ -6,16 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "stats/interval.hpp"
+
 namespace report {
 
 constexpr int kMinRunsForMedianInterval = 6;
-// The fewest values (batches a side, or pairs) that bound an interval that
-// holds at every look: below them no verdict is given.
-constexpr int kLeastAnytimeValues = 4;
-
-struct Interval {
-  double low, high;
-};
 
 // How a row's figures were timed: a log's to the microsecond, a record
 // file's in whole seconds.

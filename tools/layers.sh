@@ -44,5 +44,33 @@ while IFS= read -r file; do
     fi
   done < <(sed -n 's|^#include "\([^"]*\)".*|\1|p' "$file")
 done < <(git ls-files '*.cpp' '*.hpp' '*.inc' | grep -E "^($(IFS='|'; echo "${folders[*]}"))/")
-((status == 0)) && echo "no include runs back up (${folders[*]}; report/: ${report_floors[*]})"
+# Within a floor, a file's header and source are one piece: no piece
+# includes, through others, the piece that includes it.
+cycles=$(git ls-files '*.cpp' '*.hpp' | grep -E "^($(IFS='|'; echo "${folders[*]}"))/" | python3 -c '
+import re, sys
+edges = {}
+for path in sys.stdin.read().split():
+    piece = path.rsplit(".", 1)[0]
+    for line in open(path, encoding="utf-8"):
+        m = re.match(r"#include \"([^\"]+)\.hpp\"", line)
+        if m and m.group(1) != piece:
+            edges.setdefault(piece, set()).add(m.group(1))
+state = {}
+def visit(piece, trail):
+    state[piece] = 1
+    for to in sorted(edges.get(piece, ())):
+        if state.get(to) == 1:
+            print(" -> ".join(trail[trail.index(to):] + [to]))
+        elif to not in state:
+            visit(to, trail + [to])
+    state[piece] = 2
+for piece in sorted(edges):
+    if piece not in state:
+        visit(piece, [piece])
+')
+if [ -n "$cycles" ]; then
+  echo "tools/layers.sh: pieces that include each other: $cycles"
+  status=1
+fi
+((status == 0)) && echo "no include runs back up (${folders[*]}; report/: ${report_floors[*]}), none goes round"
 exit "$status"

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+#include "stats/uncertainty.hpp"
+
 // Two machines whose batch medians drift as AR(1) at 3 %, the verdict
 // looked at after every new batch a side: how many of 100 sequences are
 // ever called different by `most` batches a side.
