@@ -209,7 +209,7 @@ void run_report(const std::vector<std::string>& arguments) {
   // that no start dates counts as new, and is told.
   if (a.fail_on_change) {
     bool alert = false;
-    for (const MachineSummary& m : report->machines) {
+    for (const MachineRow& m : report->machines) {
       if (!m.history) continue;
       const Alerts found = alerts_since(*m.history, *a.fail_on_change);
       alert = alert || found.disturbance || !found.changes.empty();

@@ -10,7 +10,7 @@
 
 namespace report {
 
-std::optional<Disturbance> lasting_disturbance(std::vector<MarkedBatch> batches) {
+std::optional<LastingDisturbance> lasting_disturbance(std::vector<MarkedBatch> batches) {
   // By start, a batch without one after the batch before it.
   std::vector<std::pair<double, std::size_t>> order;
   double key = -HUGE_VAL;
@@ -42,33 +42,33 @@ std::optional<Disturbance> lasting_disturbance(std::vector<MarkedBatch> batches)
   after /= static_cast<double>(tail);
   std::vector<std::pair<std::string, int>> ranked(counts.begin(), counts.end());
   std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-  Disturbance d{tail,
-                batches[order[first].second].start,
-                batches[order[first + kMinSegment - 1].second].start,
-                std::exp(after - before),
-                {}};
+  LastingDisturbance d{tail,
+                       batches[order[first].second].start,
+                       batches[order[first + kMinSegment - 1].second].start,
+                       std::exp(after - before),
+                       {}};
   for (auto& [kind, count] : ranked) d.kinds.push_back(kind);
   return d;
 }
 
-std::string disturbance_ratio_words(const Disturbance& d) {
+std::string disturbance_ratio_words(const LastingDisturbance& d) {
   char ratio[64];
   std::snprintf(ratio, sizeof ratio, "%s by %.1f %%", d.ratio < 1 ? "slower" : "faster", std::fabs(d.ratio - 1) * 100);
   return ratio;
 }
 
-std::string disturbance_kinds_words(const Disturbance& d) {
+std::string disturbance_kinds_words(const LastingDisturbance& d) {
   std::string kinds;
   for (const std::string& kind : d.kinds) kinds += (kinds.empty() ? "" : ", ") + kind;
   return kinds.empty() ? "disturbed" : kinds;
 }
 
-std::string disturbance_when_words(const Disturbance& d) {
+std::string disturbance_when_words(const LastingDisturbance& d) {
   return (d.start ? "since " + minute_text(*d.start) + ", " : std::string()) + "the latest " +
          std::to_string(d.batches) + " batches";
 }
 
-std::string disturbance_words(const Disturbance& d) {
+std::string disturbance_words(const LastingDisturbance& d) {
   return "disturbed" + (d.start ? " since " + minute_text(*d.start) : std::string()) + " (the latest " +
          std::to_string(d.batches) + " batches, " + disturbance_kinds_words(d) + "): " + disturbance_ratio_words(d) +
          ", those runs left out";

@@ -19,7 +19,7 @@ struct MarkedBatch {
   std::vector<std::string> kinds;
 };
 
-struct Disturbance {
+struct LastingDisturbance {
   std::size_t batches;             // the disturbed batches that end the row
   std::optional<double> start;     // of the first of them
   std::optional<double> shown;     // of the batch that made it lasting (the kMinSegment-th)
@@ -29,16 +29,16 @@ struct Disturbance {
 
 // The lasting disturbance of a row's batches (put in time order here), if
 // kMinSegment or more disturbed batches end it after as many clean ones.
-std::optional<Disturbance> lasting_disturbance(std::vector<MarkedBatch> batches);
+std::optional<LastingDisturbance> lasting_disturbance(std::vector<MarkedBatch> batches);
 
 // "slower by 10.5 %" or "faster by ...".
-std::string disturbance_ratio_words(const Disturbance& d);
+std::string disturbance_ratio_words(const LastingDisturbance& d);
 // Its causes, "cpu share, steal"; "disturbed" when no run told.
-std::string disturbance_kinds_words(const Disturbance& d);
+std::string disturbance_kinds_words(const LastingDisturbance& d);
 // "since 2026-12-11 02:14, the latest 8 batches".
-std::string disturbance_when_words(const Disturbance& d);
+std::string disturbance_when_words(const LastingDisturbance& d);
 
 // "disturbed since 2026-12-11 02:14 (8 batches, cpu share): slower by 10.5 %".
-std::string disturbance_words(const Disturbance& d);
+std::string disturbance_words(const LastingDisturbance& d);
 
 }  // namespace report

@@ -40,10 +40,10 @@ struct RowChange {
 };
 
 struct History {
-  std::vector<HistoryBatch> batches;       // in time order; one without a start after the one read before it
-  bool searched = false;                   // false below kMinChangeBatches batches
-  std::vector<RowChange> changes;          // in time order
-  std::optional<Disturbance> disturbance;  // its runs disturbed from some batch on, and still
+  std::vector<HistoryBatch> batches;              // in time order; one without a start after the one read before it
+  bool searched = false;                          // false below kMinChangeBatches batches
+  std::vector<RowChange> changes;                 // in time order
+  std::optional<LastingDisturbance> disturbance;  // its runs disturbed from some batch on, and still
   // The first batch of the current level: after the last change, else 0.
   std::size_t current() const { return changes.empty() ? 0 : changes.back().after; }
 };

@@ -16,12 +16,12 @@ struct Column {
   const char* key;    // the CSV header's and the JSON object's name
   const char* title;  // the text and Markdown header's
   int width;          // text: right-aligned in this many columns
-  std::string (*text)(const MachineSummary&);
-  std::string (*csv)(const MachineSummary&);
-  nlohmann::ordered_json (*json)(const MachineSummary&);
+  std::string (*text)(const MachineRow&);
+  std::string (*csv)(const MachineRow&);
+  nlohmann::ordered_json (*json)(const MachineRow&);
   // The text table's, which shows only the columns that have one, in this
   // order, the last left-aligned; nullptr elsewhere.
-  std::string (*narrow)(const MachineSummary&) = nullptr;
+  std::string (*narrow)(const MachineRow&) = nullptr;
 };
 
 std::span<const Column> columns();

@@ -24,7 +24,7 @@ std::string number(double value) {
 }
 
 // The last session whose side B is the row, named.
-std::string paired_fields(const Report& r, const MachineSummary& m) {
+std::string paired_fields(const Report& r, const MachineRow& m) {
   const PairedRows* found = nullptr;
   for (const PairedRows& p : r.paired) {
     if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
@@ -51,7 +51,7 @@ void write_csv(const Report& r, const Sink& out) {
   // the row's group by --group-by ("" by none).
   out(line +
       ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,group\n");
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {
       if (c.csv != nullptr) line.append(",").append(csv_field(c.csv(m)));

@@ -73,9 +73,8 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
     lines.insert(lines.end(), events.begin(), events.end());
     return lines;
   }
-  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
-    return m.digits != r.machines.front().digits;
-  });
+  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(),
+                                         [&](const MachineRow& m) { return m.digits != r.machines.front().digits; });
   int machines = 0;
   for (const GroupLevel& g : fleet.groups) machines += g.machines;
   lines.push_back("Fleet by " + r.group_by.name + ": " + std::to_string(fleet.groups.size()) + " groups, " +

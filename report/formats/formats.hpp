@@ -47,7 +47,7 @@ std::string left_out_text(const Report& report);
 // A row's machine, and what tells the row from the machine's others: its
 // digits where they differ, its copies where they do ("M (32000 digits, 2
 // copies)").
-std::string row_label(const Report& report, const MachineSummary& m);
+std::string row_label(const Report& report, const MachineRow& m);
 
 // The changes found in the rows' levels, a line each, as the text says them.
 std::string changes_text(const Report& report);

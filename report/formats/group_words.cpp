@@ -11,7 +11,7 @@ std::string group_name(const Report& r, const std::string& group) {
 std::string group_heading(const Report& r, const std::string& group) { return group_name(r, group) + ":"; }
 
 std::string unknown_group_note(const Report& r) {
-  const auto unknown = std::count_if(r.machines.begin(), r.machines.end(), [](const MachineSummary& m) {
+  const auto unknown = std::count_if(r.machines.begin(), r.machines.end(), [](const MachineRow& m) {
     return m.facts != nullptr && m.group == kUnknownGroup;
   });
   if (unknown == 0) return "";

@@ -162,12 +162,12 @@ void write_json(const Report& r, const Sink& out) {
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");
   // Each column's member as its text before the value, and its value.
-  std::vector<std::pair<std::string, Json (*)(const MachineSummary&)>> members;
+  std::vector<std::pair<std::string, Json (*)(const MachineRow&)>> members;
   for (const Column& c : columns()) {
     if (c.json != nullptr) members.emplace_back(std::string(",\n      \"") + c.key + "\": ", c.json);
   }
   bool first = true;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     // Laid out as nlohmann's dump(2) lays out an object, a member a line.
     w.text(first ? "\n    {\n      \"machine\": " : ",\n    {\n      \"machine\": ");
     w.value(Json(m.machine));

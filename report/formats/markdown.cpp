@@ -43,7 +43,7 @@ void write_markdown(const Report& r, const Sink& out) {
   }
   if (!fleet.empty()) out(fleet + "\n");
   out(header + "\n" + rule + "\n");
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
     if (groups) row += " " + markdown_cell(m.group, "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
@@ -56,11 +56,11 @@ void write_markdown(const Report& r, const Sink& out) {
   }
   // The changes in the rows' levels, a row each.
   bool first = true;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (!m.history) continue;
     const std::size_t count = m.history->changes.size();
     // A lasting disturbance: its runs left out, a change all the same.
-    if (const std::optional<Disturbance>& d = m.history->disturbance) {
+    if (const std::optional<LastingDisturbance>& d = m.history->disturbance) {
       if (first) out(kChangesHeader);
       first = false;
       out("| " + markdown_cell(row_label(r, m), "\\`*_{}[]<>()#+-.!|&~") + " | lasting disturbance | " +

@@ -38,43 +38,43 @@ std::string number(double value) {
   return {text, std::to_chars(std::begin(text), std::end(text), value).ptr};
 }
 
-std::string labels(const MachineSummary& m) {
+std::string labels(const MachineRow& m) {
   return "machine=\"" + label_value(m.machine) + "\",digits=\"" + (m.digits > 0 ? std::to_string(m.digits) : "") +
          "\",copies=\"" + std::to_string(m.copies) + "\",group=\"" + label_value(m.group) + "\"";
 }
 
 // The current level: the batches since the row's last change.
-Batches level_batches(const MachineSummary& m) { return m.current_level(); }
+Batches level_batches(const MachineRow& m) { return m.current_level(); }
 
-std::optional<double> level(const MachineSummary& m) {
+std::optional<double> level(const MachineRow& m) {
   if (m.runs == 0) return std::nullopt;
   return batch_centre(level_batches(m));
 }
 
-std::optional<double> level_end(const MachineSummary& m, double Interval::*end) {
+std::optional<double> level_end(const MachineRow& m, double Interval::*end) {
   if (m.runs == 0) return std::nullopt;
   const std::optional<Interval> interval = centre_interval(level_batches(m));
   return interval ? std::optional<double>((*interval).*end) : std::nullopt;
 }
 
-std::optional<double> last_start(const MachineSummary& m) {
+std::optional<double> last_start(const MachineRow& m) {
   if (m.history) return m.history->batches.back().start;
   return std::isnan(m.first_start) ? std::nullopt : std::optional<double>(m.first_start);
 }
 
 // The number of changes; none for a row too short to be searched.
-std::optional<double> changes(const MachineSummary& m) {
+std::optional<double> changes(const MachineRow& m) {
   if (!m.history || m.history->batches.size() < kMinChangeBatches) return std::nullopt;
   return static_cast<double>(m.history->changes.size());
 }
 
 // When the newest change showed: the start of its first batch after it.
-std::optional<double> newest_change_start(const MachineSummary& m) {
+std::optional<double> newest_change_start(const MachineRow& m) {
   if (!m.history || m.history->changes.empty()) return std::nullopt;
   return m.history->batches[m.history->changes.back().after].start;
 }
 
-std::optional<double> newest_change_ratio(const MachineSummary& m) {
+std::optional<double> newest_change_ratio(const MachineRow& m) {
   if (!m.history || m.history->changes.empty()) return std::nullopt;
   return m.history->changes.back().ratio;
 }
@@ -87,7 +87,7 @@ constexpr double kNight = 12 * 3600;
 // over its batches started kNight before its newest did not, as
 // --fail-on-change tells them: above 0 in the report after the night that
 // first shows one, 0 again after the next night's batches.
-std::optional<double> new_changes(const MachineSummary& m) {
+std::optional<double> new_changes(const MachineRow& m) {
   if (m.runs == 0) return std::nullopt;
   if (!m.history) return 0.0;
   const std::optional<double> newest = m.history->batches.back().start;
@@ -100,7 +100,7 @@ struct Family {
   const char* name;
   const char* unit;  // nullptr for none
   std::string help;
-  std::optional<double> (*value)(const MachineSummary&);
+  std::optional<double> (*value)(const MachineRow&);
 };
 
 // The verdict's interval: from as many batches a side as bound it.
@@ -112,13 +112,13 @@ const Family kFamilies[] = {
      "Geometric mean of the batch medians since the row's last change, in the benchmark's figure (higher is faster).",
      level},
     {"pibench_level_low", nullptr, "Lower end of the level's 95 % interval (from 2 batches).",
-     [](const MachineSummary& m) { return level_end(m, &Interval::low); }},
+     [](const MachineRow& m) { return level_end(m, &Interval::low); }},
     {"pibench_level_high", nullptr, "Upper end of the level's 95 % interval (from 2 batches).",
-     [](const MachineSummary& m) { return level_end(m, &Interval::high); }},
+     [](const MachineRow& m) { return level_end(m, &Interval::high); }},
     {"pibench_batches", nullptr, "Batches of runs read for the row.",
-     [](const MachineSummary& m) { return std::optional<double>(static_cast<double>(m.batches.size())); }},
+     [](const MachineRow& m) { return std::optional<double>(static_cast<double>(m.batches.size())); }},
     {"pibench_level_batches", nullptr, "Batches since the row's last change.",
-     [](const MachineSummary& m) { return std::optional<double>(m.current_batches()); }},
+     [](const MachineRow& m) { return std::optional<double>(m.current_batches()); }},
     {"pibench_last_batch_start_timestamp_seconds", "seconds",
      "When the row's latest batch started, seconds since 1970 in UTC.", last_start},
     {"pibench_changes", nullptr, "Changes found in the row's level (rows of 6 batches or more).", changes},
@@ -133,11 +133,11 @@ const Family kFamilies[] = {
          "first shows it.",
      new_changes},
     {"pibench_relative_ratio", "ratio", "The row's level over its reference's, at the same digits and copies.",
-     [](const MachineSummary& m) { return m.relative; }},
+     [](const MachineRow& m) { return m.relative; }},
     {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval" + kAtEveryLook,
-     [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
+     [](const MachineRow& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
     {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval" + kAtEveryLook,
-     [](const MachineSummary& m) { return m.ratio ? std::optional<double>(m.ratio->interval.high) : std::nullopt; }},
+     [](const MachineRow& m) { return m.ratio ? std::optional<double>(m.ratio->interval.high) : std::nullopt; }},
 };
 
 void metadata(const Sink& out, const char* name, const char* unit, const char* help) {
@@ -183,7 +183,7 @@ void write_group_events(const Report& r, const Sink& out) {
 void write_openmetrics(const Report& r, const Sink& out) {
   for (const Family& f : kFamilies) {
     metadata(out, f.name, f.unit, f.help.c_str());
-    for (const MachineSummary& m : r.machines) {
+    for (const MachineRow& m : r.machines) {
       if (const std::optional<double> value = f.value(m))
         out(f.name + ("{" + labels(m) + "} ") + number(*value) + "\n");
     }
@@ -202,7 +202,7 @@ void write_openmetrics(const Report& r, const Sink& out) {
   metadata(out, "pibench_verdict", nullptr,
            "The row's verdict against its reference: 1 for its verdict, 0 for the others.");
   constexpr auto kLast = static_cast<int>(kLastVerdict);
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     const std::string* reference = reference_of(r, m);
     const std::string common =
         labels(m) + ",reference=\"" + (reference != nullptr ? label_value(*reference) : "") + "\",verdict=\"";

@@ -23,7 +23,7 @@ constexpr const char* kLeaveFirst[] = {"batches", "runs", "median_ci", "median",
 constexpr std::size_t kTightestName = 7;  // as wide as the title "machine"
 
 // What tells a row from the machine's other rows, after its name.
-std::string row_suffix(const MachineSummary& m, bool digits_differ) {
+std::string row_suffix(const MachineRow& m, bool digits_differ) {
   std::string suffix;
   if (digits_differ && m.digits > 0) suffix += ", " + std::to_string(m.digits) + " digits";
   if (m.copies > 1) suffix += ", " + std::to_string(m.copies) + " copies";
@@ -34,12 +34,12 @@ std::string row_suffix(const MachineSummary& m, bool digits_differ) {
 // other verdicts' few words mean, and where the rest is.
 std::string notes(const Report& r, bool digits_differ) {
   std::string notes = text_notes(r);
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.verdict != Verdict::kNoDifference) continue;
     notes += "No difference found for " + m.machine + row_suffix(m, digits_differ) + ": " + plan_text(*m.plan) + ".\n";
   }
   std::vector<bool> shown;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     const auto v = static_cast<std::size_t>(m.verdict);
     if (v >= shown.size()) shown.resize(v + 1);
     shown[v] = true;
@@ -64,15 +64,14 @@ std::string title_of(const Column& c) {
 
 namespace {
 
-std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
-                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths);
+std::string text_row(const MachineRow& m, bool digits_differ, std::size_t name_width, const std::vector<Column>& shown,
+                     const std::vector<std::size_t>& widths);
 
 }  // namespace
 
 void write_text(const Report& r, int columns, const Sink& out) {
-  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) {
-    return m.digits != r.machines.front().digits;
-  });
+  const bool digits_differ = std::any_of(r.machines.begin(), r.machines.end(),
+                                         [&](const MachineRow& m) { return m.digits != r.machines.front().digits; });
   std::vector<Column> shown;
   for (const Column& c : report::columns()) {
     if (c.narrow != nullptr) shown.push_back(c);
@@ -82,7 +81,7 @@ void write_text(const Report& r, int columns, const Sink& out) {
   widths.reserve(shown.size());
   for (const Column& c : shown) widths.push_back(runtime::display_width(title_of(c)));
   std::size_t name_width = 7, suffix = 0;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     for (std::size_t i = 0; i < shown.size(); ++i) widths[i] = std::max(widths[i], shown[i].narrow(m).size());
     const std::size_t row = runtime::display_width(row_suffix(m, digits_differ));
     name_width = std::max(name_width, runtime::display_width(m.machine) + row);
@@ -125,12 +124,12 @@ void write_text(const Report& r, int columns, const Sink& out) {
   // Rows in several groups are listed under a heading a group, the groups
   // in the order of their fastest rows.
   std::vector<std::string> groups;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (std::find(groups.begin(), groups.end(), m.group) == groups.end()) groups.push_back(m.group);
   }
   for (const std::string& group : groups) {
     if (groups.size() > 1) out(group_heading(r, group) + "\n");
-    for (const MachineSummary& m : r.machines) {
+    for (const MachineRow& m : r.machines) {
       if (m.group == group) out(text_row(m, digits_differ, name_width, shown, widths));
     }
   }
@@ -139,8 +138,8 @@ void write_text(const Report& r, int columns, const Sink& out) {
 
 namespace {
 
-std::string text_row(const MachineSummary& m, bool digits_differ, std::size_t name_width,
-                     const std::vector<Column>& shown, const std::vector<std::size_t>& widths) {
+std::string text_row(const MachineRow& m, bool digits_differ, std::size_t name_width, const std::vector<Column>& shown,
+                     const std::vector<std::size_t>& widths) {
   const std::string suffix = row_suffix(m, digits_differ);
   const std::size_t suffix_width = runtime::display_width(suffix);
   const std::string name =

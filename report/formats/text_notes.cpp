@@ -43,9 +43,9 @@ std::string skipped_text(std::int64_t lines) {
   return std::to_string(lines) + (lines == 1 ? " other line skipped" : " other lines skipped");
 }
 
-std::string row_label(const Report& r, const MachineSummary& m) {
+std::string row_label(const Report& r, const MachineRow& m) {
   bool digits = false, copies = m.copies > 1;
-  for (const MachineSummary& other : r.machines) {
+  for (const MachineRow& other : r.machines) {
     if (other.machine != m.machine) continue;
     digits = digits || other.digits != m.digits;
     copies = copies || other.copies != m.copies;
@@ -59,7 +59,7 @@ std::string row_label(const Report& r, const MachineSummary& m) {
 std::string changes_text(const Report& r) {
   std::string lines;
   bool short_rows = false, flat_rows = false, long_rows = false;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (!m.history) continue;
     const bool enough = m.history->batches.size() >= kMinChangeBatches;
     short_rows = short_rows || !enough;
@@ -97,20 +97,20 @@ std::string text_notes(const Report& r) {
              (copies > 1 ? ", " + std::to_string(copies) + " copies" : std::string()) + ": to " + name + ".\n";
   }
   notes += unknown_group_note(r);
-  if (any_row(r, [](const MachineSummary& m) { return m.runs > 0 && m.runs < kFewRuns; })) {
+  if (any_row(r, [](const MachineRow& m) { return m.runs > 0 && m.runs < kFewRuns; })) {
     notes += "* fewer than 3 runs: run the benchmark again on that machine before trusting its median.\n";
   }
-  if (any_row(r, [](const MachineSummary& m) { return !m.precise; })) {
+  if (any_row(r, [](const MachineRow& m) { return !m.precise; })) {
     notes +=
         "Each figure of a record file comes from a whole-second timing, so single runs of one "
         "machine differ by up to a fifth at 5 s, and their 95 % intervals are wide: compare "
         "the medians, and log runs (--log) for precise figures.\n";
   }
-  if (any_row(r, [](const MachineSummary& m) { return m.precise; })) {
+  if (any_row(r, [](const MachineRow& m) { return m.precise; })) {
     notes += "Figures from run logs are precise: timed to the microsecond.\n";
   }
-  if (any_row(r, [](const MachineSummary& m) { return m.copies > 1; })) notes += copies_text();
-  if (any_row(r, [&](const MachineSummary& m) { return m.digits != r.machines.front().digits; })) {
+  if (any_row(r, [](const MachineRow& m) { return m.copies > 1; })) notes += copies_text();
+  if (any_row(r, [&](const MachineRow& m) { return m.digits != r.machines.front().digits; })) {
     notes += "Warning: the rows differ in digit count; only figures of the same count compare.\n";
   }
   notes += batches_text();

@@ -20,7 +20,7 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   widths.reserve(shown.size());
   for (const Column& c : shown) widths.push_back(static_cast<std::size_t>(c.width));
   double widest = 0;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     name_width = std::max(name_width, runtime::display_width(m.machine));
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], shown[i].text(m).size() + 2);
     widest = std::max(widest, m.median);
@@ -29,7 +29,7 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].title, widths[i], true);
   // The bar's column: the median against the fastest row's, 30 marks wide.
   out(line + "  median as a bar\n");
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     line = padded(m.machine, name_width);
     for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].text(m), widths[i], true);
     const auto bar = static_cast<std::size_t>(widest > 0 ? m.median / widest * 30 + 0.5 : 0);

@@ -53,8 +53,8 @@ const Words& words(Verdict verdict) { return kWords[static_cast<std::size_t>(ver
 
 // The difference from the reference in per cent, and the decimals that
 // show it off 0.
-double percent(const MachineSummary& m) { return (m.ratio->ratio - 1) * 100; }
-int percent_decimals(const MachineSummary& m) { return decimals_apart(percent(m), 0, 1); }
+double percent(const MachineRow& m) { return (m.ratio->ratio - 1) * 100; }
+int percent_decimals(const MachineRow& m) { return decimals_apart(percent(m), 0, 1); }
 
 }  // namespace
 
@@ -73,7 +73,7 @@ std::string plan_text(const Plan& plan) {
          (plan.runs == 1 ? " run" : " runs") + " a side resolve 1 %";
 }
 
-std::string verdict_text(const MachineSummary& m) {
+std::string verdict_text(const MachineRow& m) {
   switch (m.verdict) {
     case Verdict::kFaster:
     case Verdict::kSlower:
@@ -86,14 +86,14 @@ std::string verdict_text(const MachineSummary& m) {
   }
 }
 
-std::string short_verdict(const MachineSummary& m) {
+std::string short_verdict(const MachineRow& m) {
   const char* few = words(m.verdict).few;
   if (m.verdict != Verdict::kFaster && m.verdict != Verdict::kSlower) return few;
   return std::string(few) + (percent(m) >= 0 ? " +" : " -") +
          formatted(std::fabs(percent(m)), std::chars_format::fixed, percent_decimals(m)) + " %";
 }
 
-std::string ratio_note(const MachineSummary& m) {
+std::string ratio_note(const MachineRow& m) {
   if (m.verdict == Verdict::kReference) return verdict_word(m.verdict);
   if (m.ratio) {
     const int decimals = interval_decimals(m.ratio->interval, 3);

@@ -15,14 +15,14 @@ const char* verdict_word(Verdict verdict);
 
 // The row's verdict with its difference or its plan, as the wide table
 // says it: "slower by 10.1 %".
-std::string verdict_text(const MachineSummary& m);
+std::string verdict_text(const MachineRow& m);
 // In a few words, as the text table says it: "slower -10.1 %".
-std::string short_verdict(const MachineSummary& m);
+std::string short_verdict(const MachineRow& m);
 // The sentence below the text table that explains the verdict's few words;
 // empty where they say it all.
 std::string short_verdict_note(Verdict verdict);
 // The ratio, its interval and the verdict, as the comparison chart says it.
-std::string ratio_note(const MachineSummary& m);
+std::string ratio_note(const MachineRow& m);
 
 // A --versus session's verdict, as every format says it: "B/A 0.9950, 95 %
 // interval 0.9820 to 1.0080 at every look: no difference found (paired, 24

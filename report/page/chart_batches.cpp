@@ -14,7 +14,7 @@ constexpr std::size_t kDrawnBatches = 300;
 void write_batches_chart(const Report& r, const Sink& out) {
   constexpr double kLine = 9;
   double low = 0, high = 0;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     std::vector<double> shown = m.left_out_figures;
     if (m.runs > 0) shown.insert(shown.end(), {m.worst, m.best});
     for (const double f : shown) {
@@ -30,7 +30,7 @@ void write_batches_chart(const Report& r, const Sink& out) {
                       figure_text(to) +
                       ", higher is faster. |: the batch's median; hollow red: disturbed runs left "
                       "out."));
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.batches.empty() && m.left_out_figures.empty()) continue;
     std::string marks;
     double y = 4;  // and as much below: a gap between rows

@@ -15,7 +15,7 @@ void write_comparison_chart(const Report& r, const Sink& out) {
   // Half the scale's span, in natural logarithms: the farthest end shown, and
   // at least 2 %.
   double half = std::log(1.02);
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     std::vector<double> ends;
     if (m.relative) ends.push_back(*m.relative);
     if (m.ratio) ends.insert(ends.end(), {m.ratio->interval.low, m.ratio->interval.high});
@@ -31,7 +31,7 @@ void write_comparison_chart(const Report& r, const Sink& out) {
   const std::string band = "<rect class=\"band\" x=\"" + percent(x(0.99)) + "\" y=\"0\" width=\"" +
                            percent(x(1.01) - x(0.99)) + "\" height=\"100%\" fill=\"" + colour::kBand +
                            "\"/><line x1=\"50%\" y1=\"0\" x2=\"50%\" y2=\"100%\" stroke=\"black\"/>";
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     std::string marks = band;
     if (m.ratio) {
       marks += "<line class=\"interval\" x1=\"" + percent(x(m.ratio->interval.low)) + "\" y1=\"11\" x2=\"" +

@@ -16,7 +16,7 @@ void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet,
   constexpr double kWidth = 400, kHeight = 170, kLeft = 52, kRight = 392, kTop = 36, kBottom = 140;
   const auto key = std::make_tuple(g.group, g.digits, g.copies);
   std::vector<double> ratios;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.runs > 0 && group_key(m) == key && m.centre > 0 && g.level > 0) ratios.push_back(m.centre / g.level);
   }
   if (ratios.empty()) return;

@@ -9,13 +9,13 @@ namespace report {
 
 void write_medians_chart(const Report& r, const Sink& out) {
   double best = 0;
-  for (const MachineSummary& m : r.machines) best = std::max(best, m.best);
+  for (const MachineRow& m : r.machines) best = std::max(best, m.best);
   const double end = axis_end(best);
   const auto x = [&](double figure) { return figure / end; };
   out(chart_start("medians", "The medians",
                   "Each machine's median figure, higher is faster. Line: worst to best run; orange: the median's 95 % "
                   "interval."));
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.runs == 0) {
       out(chart_row(m, plot(22, ""), xml_text(short_verdict(m)), verdict_key(m.verdict)));
       continue;

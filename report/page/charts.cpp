@@ -33,8 +33,7 @@ std::string plot(double height, const std::string& marks) {
   return "<svg height=\"" + fixed0(height) + "\">" + marks + "</svg>";
 }
 
-std::string chart_row(const MachineSummary& m, const std::string& plot, const std::string& note,
-                      const char* note_class) {
+std::string chart_row(const MachineRow& m, const std::string& plot, const std::string& note, const char* note_class) {
   return "<div><span class=\"name\">" + xml_text(row_name(m)) + "</span>" + plot + "<span class=\"note" +
          (note_class != nullptr ? std::string(" ") + note_class : "") + "\">" + note + "</span></div>\n";
 }

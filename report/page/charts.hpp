@@ -51,7 +51,7 @@ std::string plot(double height, const std::string& marks);
 
 // A row: the machine's name, its plot and a note (HTML text, escaped by the
 // caller), the note in the class of `note_class` where there is one.
-std::string chart_row(const MachineSummary& m, const std::string& plot, const std::string& note,
+std::string chart_row(const MachineRow& m, const std::string& plot, const std::string& note,
                       const char* note_class = nullptr);
 
 // An axis under the plots: a tick and its label at each share of the width.

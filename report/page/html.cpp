@@ -38,7 +38,7 @@ constexpr const char* kStyle =
 // Each verdict's colour, for the kinds the report holds.
 std::string verdict_colours(const Report& r) {
   std::set<std::string> rules;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     const char* kind = verdict_key(m.verdict);
     rules.insert(std::string("td.") + kind + ",span." + kind + "{color:" + verdict_colour(m.verdict) + "}");
   }
@@ -52,7 +52,7 @@ std::string cell(const std::string& text, const char* tag = "td") {
 }
 
 // The verdict in a few words, the whole of it on hover and below the table.
-std::string verdict_cell(const MachineSummary& m) {
+std::string verdict_cell(const MachineRow& m) {
   return std::string("<td class=\"") + verdict_key(m.verdict) + "\" title=\"" + xml_text(verdict_column().text(m)) +
          "\">" + xml_text(short_verdict(m)) + "</td>";
 }
@@ -61,7 +61,7 @@ std::string verdict_cell(const MachineSummary& m) {
 // resolve 1 %, or what the row lacks.
 std::string verdicts_in_full(const Report& r) {
   std::string items;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.verdict == Verdict::kReference || m.verdict == Verdict::kFaster || m.verdict == Verdict::kSlower) continue;
     items += "<li>" + xml_text(row_name(m)) + ": " + xml_text(verdict_column().text(m)) + "</li>\n";
   }
@@ -69,7 +69,7 @@ std::string verdicts_in_full(const Report& r) {
   return "<details><summary>The verdicts in full</summary>\n<ul>\n" + items + "</ul>\n</details>\n";
 }
 
-std::string facts_of(const MachineSummary& m) {
+std::string facts_of(const MachineRow& m) {
   const MachineFacts& f = *m.facts;
   std::string out = "<h3>" + xml_text(m.machine) + (m.digits > 0 ? ", " + std::to_string(m.digits) + " digits" : "") +
                     (m.copies > 1 ? ", " + std::to_string(m.copies) + " copies" : "") + "</h3>\n<dl>";
@@ -133,13 +133,13 @@ void write_html(const Report& r, const Sink& out) {
   // under its name, so that a fleet's page opens on its summary.
   const bool groups = several_groups(r);
   std::vector<std::string> names;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (std::find(names.begin(), names.end(), m.group) == names.end()) names.push_back(m.group);
   }
   for (const std::string& name : names) {
     if (groups) {
       const auto rows =
-          std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineSummary& m) { return m.group == name; });
+          std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineRow& m) { return m.group == name; });
       if (alone) {
         out("<section class=\"group\">\n<h2>" + xml_text(group_name(r, name)) + "</h2>\n");
         for (const GroupLevel& g : fleet.groups) {
@@ -151,7 +151,7 @@ void write_html(const Report& r, const Sink& out) {
     }
     out(std::string("<div class=\"table\">\n<table") + (groups ? "" : " id=\"machines\"") +
         ">\n<thead><tr><th>machine</th>" + header + "</tr></thead>\n<tbody>\n");
-    for (const MachineSummary& m : r.machines) {
+    for (const MachineRow& m : r.machines) {
       if (m.group != name) continue;
       std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
       row += cell(m.machine);
@@ -182,7 +182,7 @@ void write_html(const Report& r, const Sink& out) {
   write_pairs_chart(r, out);
   std::string note = "<p class=\"note\">" + xml_text(batches_text()) +
                      " Figures from record files are timed in whole seconds; figures from run logs to the microsecond.";
-  if (std::any_of(r.machines.begin(), r.machines.end(), [](const MachineSummary& m) { return m.copies > 1; })) {
+  if (std::any_of(r.machines.begin(), r.machines.end(), [](const MachineRow& m) { return m.copies > 1; })) {
     note.append(" ").append(xml_text(copies_text()));
   }
   if (alone) {
@@ -195,7 +195,7 @@ void write_html(const Report& r, const Sink& out) {
   }
   // Each machine of more than 2 batches through time, with its changes.
   bool first = true;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (!m.history || m.history->batches.size() <= 2) continue;
     if (first) out("<h2>Each machine through time</h2>\n");
     first = false;
@@ -216,7 +216,7 @@ void write_html(const Report& r, const Sink& out) {
                           facts_words(c)) +
                  "</li>";
     }
-    if (const std::optional<Disturbance>& d = m.history->disturbance) {
+    if (const std::optional<LastingDisturbance>& d = m.history->disturbance) {
       changes += "<li class=\"disturbance\">" +
                  xml_text("lasting disturbance, " + disturbance_when_words(*d) + ": " + disturbance_ratio_words(*d) +
                           ", those runs left out; disturbed: " + disturbance_kinds_words(*d)) +
@@ -231,7 +231,7 @@ void write_html(const Report& r, const Sink& out) {
                                          : "<ul class=\"changes\">" + changes + "</ul>\n"));
   }
   std::string facts;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.facts) facts += facts_of(m);
   }
   if (!facts.empty()) out("<h2>The machines, as their run logs tell</h2>\n" + facts);

@@ -10,6 +10,6 @@ void write_html(const Report& report, const Sink& out);
 
 // One row's batch medians against time, its levels and its changes, for
 // the page; nothing for a row without a history.
-void write_timeline_svg(const MachineSummary& m, const Sink& out);
+void write_timeline_svg(const MachineRow& m, const Sink& out);
 
 }  // namespace report

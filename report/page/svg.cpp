@@ -43,7 +43,7 @@ void write_svg(const Report& r, const Sink& out_) {
   constexpr double kRow = 26, kTop = 58, kBarsWidth = 420, kCharWidth = 7.2;
   std::size_t longest = 7, longest_figures = 0;
   double best = 0;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     longest = std::max(longest, runtime::display_width(row_name(m)));
     if (m.runs > 0) longest_figures = std::max(longest_figures, median_figures(m).size());
     best = std::max(best, m.best);
@@ -64,7 +64,7 @@ void write_svg(const Report& r, const Sink& out_) {
                     "faster</text>\n<text x=\"16\" y=\"40\">line: worst to best run; orange: the median's 95 % "
                     "interval</text>\n";
   double y = kTop;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     const std::string label = row_name(m) + (m.digits > 0 ? " (" + std::to_string(m.digits) + " digits)" : "");
     out += "<text x=\"" + fixed(left - 8) + "\" y=\"" + fixed(y + 15) + "\" text-anchor=\"end\">" +
            xml_text(row_name(m)) + "</text>\n";

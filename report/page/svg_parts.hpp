@@ -28,13 +28,13 @@ inline std::string fixed(double value) {
 inline std::string fixed0(double value) { return std::to_string(std::llround(value)); }
 
 // A row's machine, and its copies where it ran more than one.
-inline std::string row_name(const MachineSummary& m) {
+inline std::string row_name(const MachineRow& m) {
   return m.copies > 1 ? m.machine + " (" + std::to_string(m.copies) + " copies)" : m.machine;
 }
 
 // A row's median with its runs and digits, as the medians chart writes it
 // beside the bar.
-inline std::string median_figures(const MachineSummary& m) {
+inline std::string median_figures(const MachineRow& m) {
   return figure_text(m.median) + " (" + std::to_string(m.runs) + (m.runs == 1 ? " run" : " runs") +
          (m.digits > 0 ? ", " + std::to_string(m.digits) + " digits)" : ")");
 }

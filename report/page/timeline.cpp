@@ -11,7 +11,7 @@
 
 namespace report {
 
-void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
+void write_timeline_svg(const MachineRow& m, const Sink& out_) {
   if (!m.history) return;
   const History& h = *m.history;
   constexpr double kWidth = 460, kHeight = 204, kLeft = 80, kRight = 448, kTop = 50, kBottom = 162;
@@ -32,7 +32,7 @@ void write_timeline_svg(const MachineSummary& m, const Sink& out_) {
   const auto at = [&](std::size_t b) { return by_time ? *h.batches[b].start : static_cast<double>(b); };
   // A lasting disturbance's batches end the row: the axis reaches to where
   // it began, by its start or one step past the clean batches.
-  const std::optional<Disturbance>& disturbed = h.disturbance;
+  const std::optional<LastingDisturbance>& disturbed = h.disturbance;
   const std::optional<double> began =
       !disturbed ? std::nullopt
       : by_time  ? (disturbed->start ? std::optional<double>(std::max(*disturbed->start, at(n - 1))) : std::nullopt)

@@ -11,7 +11,7 @@ namespace report {
 namespace {
 
 struct Dated {
-  const MachineSummary* row;
+  const MachineRow* row;
   const RowChange* change;
   double before, after;  // the starts of the batches either side of it
 };
@@ -21,7 +21,7 @@ int least_machines(int group_machines) {
 }
 
 FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
-  const MachineSummary& first = *together.front().row;
+  const MachineRow& first = *together.front().row;
   FleetEvent e{first.group,
                first.digits,
                first.copies,
@@ -33,9 +33,9 @@ FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
                together.front().after,
                "",
                0};
-  std::set<const MachineSummary*> machines;
+  std::set<const MachineRow*> machines;
   std::vector<double> logs;
-  std::map<std::string, std::set<const MachineSummary*>> facts;
+  std::map<std::string, std::set<const MachineRow*>> facts;
   for (const Dated& d : together) {
     machines.insert(d.row);
     logs.push_back(std::log(d.change->ratio));
@@ -70,7 +70,7 @@ FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
 
 std::vector<FleetEvent> fleet_events(const Report& r) {
   std::map<std::tuple<std::string, int, int>, std::pair<int, std::vector<Dated>>> groups;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.runs == 0) continue;
     auto& [count, changes] = groups[group_key(m)];
     ++count;
@@ -97,7 +97,7 @@ std::vector<FleetEvent> fleet_events(const Report& r) {
       std::vector<Dated> together;
       double reach = 0;
       const auto close = [&] {
-        std::set<const MachineSummary*> machines;
+        std::set<const MachineRow*> machines;
         for (const Dated& d : together) machines.insert(d.row);
         if (static_cast<int>(machines.size()) >= least_machines(count)) events.push_back(event_of(together, count));
         together.clear();

@@ -12,7 +12,7 @@ namespace report {
 namespace {
 
 // The logs of a row's current level's batch medians, in time order.
-std::vector<double> level_logs(const MachineSummary& m) {
+std::vector<double> level_logs(const MachineRow& m) {
   std::vector<double> logs;
   for (const std::vector<double>& batch : m.current_level()) logs.push_back(std::log(median_of(batch)));
   return logs;
@@ -29,10 +29,10 @@ double variance_of(const std::vector<double>& v) {
 // so that a step is not taken for noise), the deviation beyond what each
 // level's own noise (the variance of its batches' log medians over their
 // count) would give.
-std::optional<double> spread_of(const std::vector<const MachineSummary*>& rows) {
+std::optional<double> spread_of(const std::vector<const MachineRow*>& rows) {
   std::vector<double> levels;
   double within = 0;
-  for (const MachineSummary* m : rows) {
+  for (const MachineRow* m : rows) {
     const std::vector<double> logs = level_logs(*m);
     if (logs.size() < 2) continue;
     double level = 0;
@@ -49,9 +49,9 @@ std::optional<double> spread_of(const std::vector<const MachineSummary*>& rows) 
 
 Fleet fleet_of(const Report& r) {
   Fleet fleet;
-  std::map<std::tuple<std::string, int, int>, std::vector<const MachineSummary*>> rows;
+  std::map<std::tuple<std::string, int, int>, std::vector<const MachineRow*>> rows;
   std::vector<std::tuple<std::string, int, int>> order;
-  for (const MachineSummary& m : r.machines) {
+  for (const MachineRow& m : r.machines) {
     if (m.runs == 0) continue;
     auto& group = rows[group_key(m)];
     if (group.empty()) order.push_back(group_key(m));
@@ -59,23 +59,21 @@ Fleet fleet_of(const Report& r) {
   }
   // The pairs compared: every row of a large enough group but its middle,
   // precise and of enough batches a side.
-  std::vector<std::pair<const MachineSummary*, const MachineSummary*>> pairs;
+  std::vector<std::pair<const MachineRow*, const MachineRow*>> pairs;
   for (const auto& key : order) {
-    const std::vector<const MachineSummary*>& group = rows.at(key);
-    const MachineSummary* middle = group[(group.size() - 1) / 2];
+    const std::vector<const MachineRow*>& group = rows.at(key);
+    const MachineRow* middle = group[(group.size() - 1) / 2];
     std::vector<double> centres;
     centres.reserve(group.size());
-    for (const MachineSummary* m : group) centres.push_back(m->centre);
+    for (const MachineRow* m : group) centres.push_back(m->centre);
     std::sort(centres.begin(), centres.end());
     fleet.groups.push_back(GroupLevel{std::get<0>(key), std::get<1>(key), std::get<2>(key),
                                       static_cast<int>(group.size()), median_of_sorted(centres),
                                       median_interval(centres), spread_of(group), middle});
     if (group.size() < static_cast<std::size_t>(kLeastGroupForOff)) continue;
-    const auto enough = [](const MachineSummary* m) {
-      return m->precise && m->current_batches() >= kLeastAnytimeValues;
-    };
+    const auto enough = [](const MachineRow* m) { return m->precise && m->current_batches() >= kLeastAnytimeValues; };
     if (!enough(middle)) continue;
-    for (const MachineSummary* m : group) {
+    for (const MachineRow* m : group) {
       if (m != middle && enough(m)) pairs.emplace_back(m, middle);
     }
   }

@@ -24,11 +24,11 @@ struct GroupLevel {
   // of each machine's own level taken out, about the fraction they differ by; nullopt
   // below 3 machines of 2 batches or more.
   std::optional<double> spread;
-  const MachineSummary* middle;  // the middle row, which the others are compared with
+  const MachineRow* middle;  // the middle row, which the others are compared with
 };
 
 struct OffGroup {
-  const MachineSummary* row;
+  const MachineRow* row;
   double ratio;       // its current level over its group's middle's
   Interval interval;  // at kAnytimeAlpha over the fleet: alpha / compared for each row
 };

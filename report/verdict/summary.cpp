@@ -11,12 +11,12 @@
 
 namespace report {
 
-double MachineSummary::batch_median(std::size_t b) const {
+double MachineRow::batch_median(std::size_t b) const {
   // A row of one batch has the batch's median: its figures need not be read.
   return batches.size() == 1 ? median : median_of(batches[b]);
 }
 
-Batches MachineSummary::current_level() const {
+Batches MachineRow::current_level() const {
   if (!history || history->changes.empty()) return batches;
   Batches current;
   for (std::size_t b = history->current(); b < history->batches.size(); ++b) {
@@ -25,12 +25,12 @@ Batches MachineSummary::current_level() const {
   return current;
 }
 
-int MachineSummary::current_batches() const {
+int MachineRow::current_batches() const {
   if (!history) return static_cast<int>(batches.size());
   return static_cast<int>(history->batches.size() - history->current());
 }
 
-std::optional<double> MachineSummary::current_since() const {
+std::optional<double> MachineRow::current_since() const {
   if (!history || history->changes.empty()) return std::nullopt;
   return history->batches[history->current()].start;
 }
@@ -41,17 +41,17 @@ namespace {
 
 // The summaries, in the order they were first seen, by their medians, the
 // fastest first: their places sorted, then each moved once to its own.
-void fastest_first(std::deque<MachineSummary>& machines) {
+void fastest_first(std::deque<MachineRow>& machines) {
   std::vector<std::pair<double, std::size_t>> places;
   places.reserve(machines.size());
-  for (const MachineSummary& m : machines) places.emplace_back(-m.median, places.size());
+  for (const MachineRow& m : machines) places.emplace_back(-m.median, places.size());
   std::sort(places.begin(), places.end());
   // Each cycle of the permutation in turn; a place is marked done as its
   // summary arrives.
   constexpr std::size_t kDone = std::numeric_limits<std::size_t>::max();
   for (std::size_t start = 0; start < places.size(); ++start) {
     if (places[start].second == kDone) continue;
-    MachineSummary held = std::move(machines[start]);
+    MachineRow held = std::move(machines[start]);
     std::size_t to = start;
     for (std::size_t from = places[to].second; from != start; from = places[to].second) {
       machines[to] = std::move(machines[from]);
@@ -90,31 +90,30 @@ std::vector<MarkedBatch> marked_batches(const Figures& figures) {
 
 // Each group's middle row with figures (by group, digits and copies), in the
 // fastest-first order: of an even count, the faster of the middle two.
-std::map<std::tuple<std::string, int, int>, const MachineSummary*> middle_rows(
-    const std::deque<MachineSummary>& machines) {
-  std::map<std::tuple<std::string, int, int>, std::vector<const MachineSummary*>> groups;
-  for (const MachineSummary& m : machines) {
+std::map<std::tuple<std::string, int, int>, const MachineRow*> middle_rows(const std::deque<MachineRow>& machines) {
+  std::map<std::tuple<std::string, int, int>, std::vector<const MachineRow*>> groups;
+  for (const MachineRow& m : machines) {
     if (m.runs > 0) groups[group_key(m)].push_back(&m);
   }
-  std::map<std::tuple<std::string, int, int>, const MachineSummary*> middles;
+  std::map<std::tuple<std::string, int, int>, const MachineRow*> middles;
   for (const auto& [group, rows] : groups) middles.emplace(group, rows[(rows.size() - 1) / 2]);
   return middles;
 }
 
 }  // namespace
 
-std::tuple<std::string, int, int> group_key(const MachineSummary& row) { return {row.group, row.digits, row.copies}; }
+std::tuple<std::string, int, int> group_key(const MachineRow& row) { return {row.group, row.digits, row.copies}; }
 
 bool several_groups(const Report& report) {
   return std::any_of(report.machines.begin(), report.machines.end(),
-                     [&](const MachineSummary& m) { return m.group != report.machines.front().group; });
+                     [&](const MachineRow& m) { return m.group != report.machines.front().group; });
 }
 
 namespace {
 
 // A row's summary, its figures taken from `row`.
-MachineSummary summary_of(Row& row, int first_seen, const std::vector<std::shared_ptr<const MachineFacts>>& facts,
-                          bool all_runs, const GroupBy& group_by) {
+MachineRow summary_of(Row& row, int first_seen, const std::vector<std::shared_ptr<const MachineFacts>>& facts,
+                      bool all_runs, const GroupBy& group_by) {
   std::vector<Batch>& batches = row.figures.batches;
   std::vector<double> figures;
   Batches by_batch;
@@ -135,7 +134,7 @@ MachineSummary summary_of(Row& row, int first_seen, const std::vector<std::share
     by_batch.push_back(std::move(batch.figures));
   }
   std::sort(figures.begin(), figures.end());
-  MachineSummary m;
+  MachineRow m;
   m.machine = std::move(row.key.machine);
   m.digits = row.key.digits;
   m.copies = row.key.copies;
@@ -168,11 +167,11 @@ MachineSummary summary_of(Row& row, int first_seen, const std::vector<std::share
   return m;
 }
 
-Timing timing_of(const MachineSummary& row) { return row.precise ? Timing::kPrecise : Timing::kWholeSeconds; }
+Timing timing_of(const MachineRow& row) { return row.precise ? Timing::kPrecise : Timing::kWholeSeconds; }
 
 // Row `m` against its group's reference row `ref`, whose level is `centre`:
 // its ratio, and its verdict as every comparison decides.
-void compare(MachineSummary& m, const MachineSummary& ref, double centre) {
+void compare(MachineRow& m, const MachineRow& ref, double centre) {
   m.relative = m.relative_history = finite_ratio(m.centre, centre);
   m.reference_batches = ref.current_batches();
   if (&m == &ref) {
@@ -221,16 +220,16 @@ void compare(MachineSummary& m, const MachineSummary& ref, double centre) {
 // Each row against its group's reference row, and with copies its scaling
 // against the same machine's row at one copy.
 void compare_rows(Report& report, const std::optional<std::string>& reference,
-                  const std::map<std::tuple<std::string, int, int>, const MachineSummary*>& middles) {
+                  const std::map<std::tuple<std::string, int, int>, const MachineRow*>& middles) {
   // The reference's row at each digit count and number of copies, since
   // only figures of the same kind compare, and each machine's at one copy
   // by digits.
   // The medians at one copy only where a row of several copies needs them.
   const bool copies =
-      std::any_of(report.machines.begin(), report.machines.end(), [](const MachineSummary& m) { return m.copies > 1; });
-  std::map<std::tuple<std::string, int, int>, const MachineSummary*> bases;
+      std::any_of(report.machines.begin(), report.machines.end(), [](const MachineRow& m) { return m.copies > 1; });
+  std::map<std::tuple<std::string, int, int>, const MachineRow*> bases;
   std::map<std::pair<std::string, int>, double> single;
-  for (const MachineSummary& m : report.machines) {
+  for (const MachineRow& m : report.machines) {
     if (m.runs == 0) continue;
     const bool base = reference ? m.machine == report.reference : middles.at(group_key(m)) == &m;
     if (base) bases.try_emplace(group_key(m), &m);
@@ -243,13 +242,13 @@ void compare_rows(Report& report, const std::optional<std::string>& reference,
       report.group_references.try_emplace(group, middle->machine);
     }
   }
-  for (MachineSummary& m : report.machines) {
+  for (MachineRow& m : report.machines) {
     if (m.runs == 0) continue;
     if (m.copies > 1) {
       const auto one = single.find({m.machine, m.digits});
       if (one != single.end()) m.scaling = finite_ratio(m.median, one->second * m.copies);
     }
-    const MachineSummary& ref = *bases.at(group_key(m));
+    const MachineRow& ref = *bases.at(group_key(m));
     compare(m, ref, ref.centre);
   }
 }
@@ -258,7 +257,7 @@ void compare_rows(Report& report, const std::optional<std::string>& reference,
 // measured pair by pair, rather than one of its own from the batches.
 void take_paired_verdicts(Report& report) {
   for (const PairedRows& p : report.paired) {
-    for (MachineSummary& m : report.machines) {
+    for (MachineRow& m : report.machines) {
       if (m.machine != p.b.machine || m.digits != p.b.digits || m.copies != p.b.copies) continue;
       const std::string* compared_with = reference_of(report, m);
       if (compared_with != nullptr && *compared_with == p.a.machine && m.verdict != Verdict::kReference)
@@ -284,9 +283,9 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
   // Unnamed, each group's reference is its middle row: the fastest, chosen
   // after the figures are seen, would make noise pick it and every other
   // row look slower.
-  const std::map<std::tuple<std::string, int, int>, const MachineSummary*> middles = middle_rows(report.machines);
+  const std::map<std::tuple<std::string, int, int>, const MachineRow*> middles = middle_rows(report.machines);
   const std::string wanted = reference ? runtime::displayable(*reference) : "";
-  const auto named = std::find_if(report.machines.begin(), report.machines.end(), [&](const MachineSummary& m) {
+  const auto named = std::find_if(report.machines.begin(), report.machines.end(), [&](const MachineRow& m) {
     return m.runs > 0 && (!reference || m.machine == wanted);
   });
   if (named == report.machines.end()) {
@@ -299,7 +298,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
   return report;
 }
 
-const std::string* reference_of(const Report& report, const MachineSummary& row) {
+const std::string* reference_of(const Report& report, const MachineRow& row) {
   if (!row.relative) return nullptr;
   const auto group = report.group_references.find(group_key(row));
   return group == report.group_references.end() ? &report.reference : &group->second;

@@ -49,7 +49,7 @@ enum class Verdict : std::uint8_t {
 constexpr Verdict kLastVerdict = Verdict::kPaired;
 
 // Laid out small: a report of a million machines holds a million of these.
-struct MachineSummary {
+struct MachineRow {
   std::string machine;
   std::string group;  // by the report's --group-by: "" for none, kUnknownGroup
   int digits;         // 0 when unknown
@@ -106,7 +106,7 @@ struct Report {
   int left_out_runs;
   // The fastest median first, equal ones as the files had them. A deque
   // grows as the rows it is made from are given back.
-  std::deque<MachineSummary> machines;
+  std::deque<MachineRow> machines;
   // What the rows are grouped by, and the reference of each group of
   // comparable rows (by group, digits and copies) where the reference
   // machine has no row: the group's middle row.
@@ -136,7 +136,7 @@ std::optional<Report> summarise(Runs runs, const std::optional<std::string>& ref
                                 const GroupBy& group_by = GroupBy{"none"});
 
 // A row's group of comparable rows: its group, digits and copies.
-std::tuple<std::string, int, int> group_key(const MachineSummary& row);
+std::tuple<std::string, int, int> group_key(const MachineRow& row);
 
 // Whether the rows are in more than one group (digits and copies aside):
 // a report of one group says none.
@@ -144,6 +144,6 @@ bool several_groups(const Report& report);
 
 // The machine a row is compared with: its group's reference; nullptr for a
 // row without figures.
-const std::string* reference_of(const Report& report, const MachineSummary& row);
+const std::string* reference_of(const Report& report, const MachineRow& row);
 
 }  // namespace report

@@ -103,8 +103,8 @@ TEST(Report, MediansSpreadsAndTheReference) {
   ASSERT_EQ(fastest->machines.size(), 3u);
   EXPECT_EQ(fastest->reference, "even");
   EXPECT_EQ(fastest->skipped_lines, 7);
-  const report::MachineSummary& odd = fastest->machines[0];
-  const report::MachineSummary& even = fastest->machines[1];
+  const report::MachineRow& odd = fastest->machines[0];
+  const report::MachineRow& even = fastest->machines[1];
   EXPECT_EQ(odd.machine, "odd");
   EXPECT_EQ(odd.runs, 3);
   EXPECT_DOUBLE_EQ(odd.median, 950);
@@ -211,7 +211,7 @@ TEST(Report, HostileLinesThroughEveryFormat) {
   const std::optional<report::Report> r = report::summarise(runs, std::nullopt);
   ASSERT_TRUE(r);
   std::map<std::string, int> rows;
-  for (const report::MachineSummary& m : r->machines) {
+  for (const report::MachineRow& m : r->machines) {
     rows[m.machine] += m.runs;
     for (const double value : {m.median, m.best, m.worst, m.spread, m.relative.value_or(1)}) {
       EXPECT_TRUE(std::isfinite(value) && value >= 0) << m.machine;
@@ -410,7 +410,7 @@ TEST(Report, AMachineWithEveryRunDisturbedKeepsItsRow) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->reference, "clean");
   ASSERT_EQ(r->machines.size(), 2u);
-  const report::MachineSummary& noisy = r->machines[1];
+  const report::MachineRow& noisy = r->machines[1];
   EXPECT_EQ(noisy.machine, "noisy");
   EXPECT_EQ(noisy.runs, 0);
   EXPECT_EQ(noisy.disturbed, 3);

@@ -197,8 +197,8 @@ TEST(History, TheVerdictComparesCurrentLevels) {
   }
   const std::optional<report::Report> r = report::summarise(std::move(runs), std::string("ref"));
   ASSERT_TRUE(r);
-  const report::MachineSummary& other = r->machines[0].machine == "other" ? r->machines[0] : r->machines[1];
-  const report::MachineSummary& ref = &other == &r->machines[0] ? r->machines[1] : r->machines[0];
+  const report::MachineRow& other = r->machines[0].machine == "other" ? r->machines[0] : r->machines[1];
+  const report::MachineRow& ref = &other == &r->machines[0] ? r->machines[1] : r->machines[0];
   ASSERT_TRUE(ref.history);
   ASSERT_EQ(ref.history->changes.size(), 1U);
   const report::RowChange& change = ref.history->changes[0];

@@ -197,7 +197,7 @@ TEST(Uncertainty, WholeSecondsAndBatchesWithoutVariation) {
     }
   }
   const report::Report summary = *report::summarise(runs, std::nullopt);
-  for (const report::MachineSummary& m : summary.machines) {
+  for (const report::MachineRow& m : summary.machines) {
     if (m.verdict == report::Verdict::kReference) continue;
     EXPECT_EQ(m.verdict, report::Verdict::kNoVariation) << m.machine;
     EXPECT_FALSE(m.ratio);
@@ -276,7 +276,7 @@ TEST(Uncertainty, VerdictsOverBatches) {
   const std::optional<report::Report> r = report::summarise(runs, "reference");
   ASSERT_TRUE(r);
   std::map<std::string, std::pair<report::Verdict, std::size_t>> verdicts;
-  for (const report::MachineSummary& m : r->machines) {
+  for (const report::MachineRow& m : r->machines) {
     if (m.digits == 64000) verdicts[m.machine] = {m.verdict, m.batches.size()};
   }
   using V = report::Verdict;
@@ -286,7 +286,7 @@ TEST(Uncertainty, VerdictsOverBatches) {
                                                                         {"same", {V::kNoDifference, 4}},
                                                                         {"one batch", {V::kOneBatch, 1}},
                                                                         {"older log", {V::kNoDifference, 4}}}));
-  for (const report::MachineSummary& m : r->machines) {
+  for (const report::MachineRow& m : r->machines) {
     if (m.machine == "same") {
       ASSERT_TRUE(m.plan);
       EXPECT_GT(m.plan->batches, 4);
@@ -295,7 +295,7 @@ TEST(Uncertainty, VerdictsOverBatches) {
       EXPECT_NEAR(*m.relative, m.ratio->ratio, 1e-12);
     }
   }
-  for (const report::MachineSummary& m : r->machines) {
+  for (const report::MachineRow& m : r->machines) {
     if (m.digits == 32000) {
       EXPECT_EQ(m.verdict, m.machine == "reference" ? V::kReference : V::kNoDifference);
     }

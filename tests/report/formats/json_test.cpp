@@ -31,21 +31,21 @@ TEST(Json, EveryValueAsTheLibraryDumpsIt) {
   for (int i = 0; i < 3000; ++i) {
     // Short decimals as record files give them, and doubles of every kind.
     const double figure = i % 2 == 0 ? std::round(any_double(bits)) / 10 : any_double(bits);
-    report::MachineSummary& m =
-        r.machines.emplace_back(report::MachineSummary{.machine = names[i % std::size(names)] + std::to_string(i),
-                                                       .digits = i % 3 == 0 ? 0 : 64000,
-                                                       .copies = 1 + i % 2,
-                                                       .runs = 6,
-                                                       .disturbed = 0,
-                                                       .left_out = 0,
-                                                       .first_seen = i,
-                                                       .verdict = report::Verdict::kSlower,
-                                                       .precise = true,
-                                                       .median = figure,
-                                                       .best = any_double(bits),
-                                                       .worst = std::ldexp(any_double(bits), -900),
-                                                       .spread = 1.0 / (i + 1),
-                                                       .centre = figure});
+    report::MachineRow& m =
+        r.machines.emplace_back(report::MachineRow{.machine = names[i % std::size(names)] + std::to_string(i),
+                                                   .digits = i % 3 == 0 ? 0 : 64000,
+                                                   .copies = 1 + i % 2,
+                                                   .runs = 6,
+                                                   .disturbed = 0,
+                                                   .left_out = 0,
+                                                   .first_seen = i,
+                                                   .verdict = report::Verdict::kSlower,
+                                                   .precise = true,
+                                                   .median = figure,
+                                                   .best = any_double(bits),
+                                                   .worst = std::ldexp(any_double(bits), -900),
+                                                   .spread = 1.0 / (i + 1),
+                                                   .centre = figure});
     m.relative = any_double(bits);
     if (i % 4 != 0) m.scaling = static_cast<double>(i);
     m.median_ci = report::Interval{any_double(bits), any_double(bits)};

@@ -32,20 +32,20 @@ TEST(Verdicts, DecimalsKeepAValueOnItsSide) {
 TEST(Verdicts, AnIntervalThatLeavesOut1NeverShows1) {
   report::Report r{"ref", 0, {}, 0, {}};
   const auto row = [&](const char* name, report::Verdict verdict, double ratio, report::Interval interval) {
-    report::MachineSummary& m = r.machines.emplace_back(report::MachineSummary{.machine = name,
-                                                                               .digits = 64000,
-                                                                               .copies = 1,
-                                                                               .runs = 6,
-                                                                               .disturbed = 0,
-                                                                               .left_out = 0,
-                                                                               .first_seen = 0,
-                                                                               .verdict = verdict,
-                                                                               .precise = true,
-                                                                               .median = 100,
-                                                                               .best = 101,
-                                                                               .worst = 99,
-                                                                               .spread = 0.02,
-                                                                               .centre = 100});
+    report::MachineRow& m = r.machines.emplace_back(report::MachineRow{.machine = name,
+                                                                       .digits = 64000,
+                                                                       .copies = 1,
+                                                                       .runs = 6,
+                                                                       .disturbed = 0,
+                                                                       .left_out = 0,
+                                                                       .first_seen = 0,
+                                                                       .verdict = verdict,
+                                                                       .precise = true,
+                                                                       .median = 100,
+                                                                       .best = 101,
+                                                                       .worst = 99,
+                                                                       .spread = 0.02,
+                                                                       .centre = 100});
     m.relative = ratio;
     if (verdict != report::Verdict::kReference) {
       m.ratio = std::make_unique<const report::BatchRatio>(report::BatchRatio{ratio, interval, 4});

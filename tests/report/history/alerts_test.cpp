@@ -58,7 +58,7 @@ TEST(Alerts, ALastingDisturbanceIsAChangeAndAPassingOneIsNot) {
       batches.push_back(report::MarkedBatch{
           at * 60.0, c.disturbed[at], c.disturbed[at] ? 90.0 : 100.0 + at % 2, {c.disturbed[at] ? "cpu share" : ""}});
     }
-    const std::optional<report::Disturbance> d = report::lasting_disturbance(batches);
+    const std::optional<report::LastingDisturbance> d = report::lasting_disturbance(batches);
     ASSERT_EQ(d.has_value(), c.lasting);
     if (!d) continue;
     EXPECT_EQ(d->batches, 8u);
@@ -72,7 +72,7 @@ TEST(Alerts, ARowTooShortToSearchHasNoListOfChanges) {
   report::Report r{};
   r.reference = "box";
   for (const std::size_t batches : {3, 8}) {
-    report::MachineSummary& m = r.machines.emplace_back();
+    report::MachineRow& m = r.machines.emplace_back();
     m.machine = "box";
     m.runs = 3;
     m.history = std::make_unique<const report::History>(daily(batches, 99, 1));

@@ -53,8 +53,7 @@ TEST(ReportEvents, ChangesOfManyMachinesTogetherAreOneEvent) {
     // OpenMetrics gives each group's newest event.
     const std::string metrics = report::render(r, std::string_view("openmetrics"));
     const std::string machines = "pibench_group_event_machines{group=\"Like\",digits=\"1000\",copies=\"1\"} ";
-    EXPECT_EQ(metrics.find(machines + std::to_string(c.stepped) + "\n") != std::string::npos, c.events == 1)
-        << metrics;
+    EXPECT_EQ(metrics.find(machines + std::to_string(c.stepped) + "\n") != std::string::npos, c.events == 1) << metrics;
     ASSERT_EQ(events.size(), c.events) << c.machines << " " << c.stepped;
     if (c.events == 0) continue;
     EXPECT_EQ(events[0].machines, c.stepped);

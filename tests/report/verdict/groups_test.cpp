@@ -59,13 +59,13 @@ TEST(ReportGroups, EachRowInItsGroupComparedWithItsMiddle) {
     std::vector<std::string> groups;
     for (const char* name : {"s1", "f1", "f3"}) {
       const auto row = std::find_if(r.machines.begin(), r.machines.end(),
-                                    [&](const report::MachineSummary& m) { return m.machine == name; });
+                                    [&](const report::MachineRow& m) { return m.machine == name; });
       groups.push_back(row->group);
       // Its reference is a row of its own group.
       const std::string* reference = report::reference_of(r, *row);
       ASSERT_NE(reference, nullptr) << c.by;
       EXPECT_EQ(std::find_if(r.machines.begin(), r.machines.end(),
-                             [&](const report::MachineSummary& m) { return m.machine == *reference; })
+                             [&](const report::MachineRow& m) { return m.machine == *reference; })
                     ->group,
                 row->group)
           << c.by;
