@@ -12,7 +12,7 @@
 
 namespace report {
 
-void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet, const Sink& out) {
+void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet, bool qualified, const Sink& out) {
   constexpr double kWidth = 400, kHeight = 170, kLeft = 52, kRight = 392, kTop = 36, kBottom = 140;
   const auto key = std::make_tuple(g.group, g.digits, g.copies);
   std::vector<double> ratios;
@@ -39,10 +39,16 @@ void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet,
     return n > 1 ? kLeft + static_cast<double>(i) / static_cast<double>(n - 1) * (kRight - kLeft)
                  : (kLeft + kRight) / 2;
   };
-  std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\" width=\"100%\" viewBox=\"0 0 " + fixed0(kWidth) + " " +
-      fixed0(kHeight) + "\" font-family=\"sans-serif\" font-size=\"14\">\n" + "<text x=\"4\" y=\"20\">" +
-      xml_text(std::to_string(n) + " machines over the group's middle, " + "slowest to fastest") + "</text>\n";
+  // Where one heading holds several charts: the digits and copies of each.
+  const std::string where = !qualified ? std::string()
+                                       : (g.digits > 0 ? " at " + std::to_string(g.digits) + " digits" : "") +
+                                             (g.copies > 1 ? ", " + std::to_string(g.copies) + " copies" : "");
+  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\" width=\"100%\" viewBox=\"0 0 " +
+                    fixed0(kWidth) + " " + fixed0(kHeight) + "\" font-family=\"sans-serif\" font-size=\"14\">\n" +
+                    "<text x=\"4\" y=\"20\">" +
+                    xml_text(std::to_string(n) + (n == 1 ? " machine" : " machines") + where +
+                             (n == 1 ? ", the group's middle" : " over the group's middle, slowest to fastest")) +
+                    "</text>\n";
   // The ends of the scale and 1, each where it does not crowd 1.
   for (const double ratio : {high, 1.0, low}) {
     if (ratio != 1.0 && std::fabs(y(ratio) - y(1)) < 20) continue;
@@ -53,6 +59,11 @@ void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet,
          fixed(y(1)) + "\" stroke=\"#888\" stroke-dasharray=\"4 3\"/>\n<path class=\"machines\" d=\"";
   for (std::size_t i = 0; i < n; ++i) svg += (i == 0 ? "M" : "L") + fixed(x(i)) + " " + fixed(y(ratios[i]));
   svg += "\" fill=\"none\" stroke=\"" + std::string(colour::kBar) + "\" stroke-width=\"2\"/>\n";
+  // A machine alone draws no line: a dot.
+  if (n == 1) {
+    svg += "<circle cx=\"" + fixed(x(0)) + "\" cy=\"" + fixed(y(ratios[0])) + "\" r=\"4\" fill=\"" +
+           std::string(colour::kBar) + "\"/>\n";
+  }
   // A machine off its group where its level falls among the others', its
   // interval as a bar.
   for (const OffGroup* o : off) {

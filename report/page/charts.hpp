@@ -34,8 +34,10 @@ void write_batches_chart(const Report& report, const Sink& out);
 void write_pairs_chart(const Report& report, const Sink& out);
 
 // A group of a fleet's page: each of its machines' level over the group's
-// middle, slowest to fastest, and the machines off it, in one SVG.
-void write_group_chart(const Report& report, const GroupLevel& group, const Fleet& fleet, const Sink& out);
+// middle, slowest to fastest, and the machines off it, in one SVG; where
+// `qualified` (one heading holds several), its caption says its digits and
+// copies.
+void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet, bool qualified, const Sink& out);
 
 // The rules that lay the charts out, for the page's style sheet.
 const char* chart_style();

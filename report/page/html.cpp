@@ -33,6 +33,7 @@ constexpr const char* kStyle =
     "p.note,details{color:#555;font-size:.9em}details.group{color:inherit;font-size:1em}"
     "div.table{overflow-x:auto}"
     "figure.timeline{margin:1em 0}svg.timeline{width:100%;max-width:720px;height:auto}"
+    "p,li{overflow-wrap:anywhere}"
     "section.group h2{font-size:1.1em;margin:1.5em 0 .3em}figure.group{margin:0}svg.group{max-width:640px;height:auto}";
 
 // Each verdict's colour, for the kinds the report holds.
@@ -142,8 +143,10 @@ void write_html(const Report& r, const Sink& out) {
           std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineRow& m) { return m.group == name; });
       if (alone) {
         out("<section class=\"group\">\n<h2>" + xml_text(group_name(r, name)) + "</h2>\n");
+        const auto charts = std::count_if(fleet.groups.begin(), fleet.groups.end(),
+                                          [&](const GroupLevel& g) { return g.group == name; });
         for (const GroupLevel& g : fleet.groups) {
-          if (g.group == name) write_group_chart(r, g, fleet, out);
+          if (g.group == name) write_group_chart(r, g, fleet, charts > 1, out);
         }
       }
       out("<details class=\"group\"><summary>" + xml_text(alone ? "its" : group_name(r, name) + ":") + " " +

@@ -143,7 +143,8 @@ std::size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-// Two processor types of 25 machines, one 8 % off its type: the text
+// Two processor types of 25 machines, one 8 % off its type, and a machine
+// of a type of its own: the text
 // keeps to the fleet's lines, naming it, and --machines adds the table;
 // the page draws a chart a group, and every row's timeline with --machines.
 TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
@@ -151,27 +152,29 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
   std::normal_distribution<double> noise(0, 0.01);
   report::Runs runs;
   for (int b = 0; b < 20; ++b) {
-    for (int m = 0; m < 50; ++m) {
+    for (int m = 0; m < 51; ++m) {
       const double figure = (m < 25 ? 1000 : 2000) * (m == 0 ? 0.92 : 1.0) * std::exp(noise(random));
-      runs.add(*report::log_run(log_line("m" + std::to_string(m), m < 25 ? "Slow" : "Fast", "", figure)));
+      runs.add(*report::log_run(
+          log_line("m" + std::to_string(m), m < 25 ? "Slow" : m < 50 ? "Fast" : "Solo", "", figure)));
     }
   }
   report::Report r = report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
   const std::string text = report::render(r, std::string_view("text"));
   EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 40) << text;
   EXPECT_NE(text.find("\n  m0 (cpu Slow x4): 0.9"), std::string::npos) << text;
-  EXPECT_NE(text.find("50 rows: --machines lists each."), std::string::npos) << text;
+  EXPECT_NE(text.find("51 rows: --machines lists each."), std::string::npos) << text;
   // The page: a chart a group, the machine off its group marked on its
   // group's, no timeline a machine; every row's with --machines.
   const std::string page = report::render(r, std::string_view("html"));
-  EXPECT_EQ(count_of(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\""), 2u);
+  EXPECT_EQ(count_of(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\""), 3u);
+  EXPECT_NE(page.find(">1 machine, the group"), std::string::npos);  // a dot, not a line
   EXPECT_EQ(count_of(page, "class=\"timeline\""), 0u);
   EXPECT_NE(page.find("<g class=\"off\"><title>m0: 0.9"), std::string::npos) << page;
   r.every_row = true;
   EXPECT_NE(report::render(r, std::string_view("text")).find("\nmachine "), std::string::npos);
   EXPECT_EQ(count_of(report::render(r, std::string_view("html")),
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"timeline\""),
-            50u);
+            51u);
 }
 
 }  // namespace
