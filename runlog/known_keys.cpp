@@ -93,8 +93,10 @@ class Scanner {
 
  private:
   static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
+    // The size and the first letter first: most names differ in those,
+    // and a whole comparison per key would cost most of the scan.
     for (const std::string_view key : keys) {
-      if (name == key) return true;
+      if (name.size() == key.size() && (name.empty() || name[0] == key[0]) && name == key) return true;
     }
     return false;
   }

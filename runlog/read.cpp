@@ -82,13 +82,33 @@ struct Start {
   double seconds;
   bool local;
 };
+// A start as pibench writes it, every figure in its place, is read here
+// by hand; any other is left to sscanf, which reads the same figures of
+// such a start, and more shapes besides.
+bool fixed_digits(std::string_view text, std::size_t at, std::size_t count, int& out) {
+  out = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    out = out * 10 + (text[i] - '0');
+  }
+  return true;
+}
 std::optional<Start> start_seconds(const std::string& text) {
   int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
   char separator = 0;
   int used = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &separator, &hour, &minute, &second,
-                  &used) != 7 ||
-      (separator != 'T' && separator != 't' && separator != ' ') || hour > 23 || minute > 59 || second > 60) {
+  const bool in_place = text.size() >= 19 && fixed_digits(text, 0, 4, year) && text[4] == '-' &&
+                        fixed_digits(text, 5, 2, month) && text[7] == '-' && fixed_digits(text, 8, 2, day) &&
+                        fixed_digits(text, 11, 2, hour) && text[13] == ':' && fixed_digits(text, 14, 2, minute) &&
+                        text[16] == ':' && fixed_digits(text, 17, 2, second);
+  if (in_place) {
+    separator = text[10];
+    used = 19;
+  } else if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &separator, &hour, &minute,
+                         &second, &used) != 7) {
+    return std::nullopt;
+  }
+  if ((separator != 'T' && separator != 't' && separator != ' ') || hour > 23 || minute > 59 || second > 60) {
     return std::nullopt;
   }
   std::string_view rest = std::string_view(text).substr(static_cast<std::size_t>(used));
@@ -102,8 +122,12 @@ std::optional<Start> start_seconds(const std::string& text) {
   }
   double offset = 0;
   const bool local = rest.empty();
-  if (rest != "Z" && rest != "z" && !local) {
-    int offset_hours = 0, offset_minutes = 0;
+  int offset_hours = 0, offset_minutes = 0;
+  if (rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && fixed_digits(rest, 1, 2, offset_hours) &&
+      rest[3] == ':' && fixed_digits(rest, 4, 2, offset_minutes)) {
+    if (offset_hours > 23 || offset_minutes > 59) return std::nullopt;
+    offset = (rest[0] == '-' ? -1 : 1) * (offset_hours * 3600.0 + offset_minutes * 60.0);
+  } else if (rest != "Z" && rest != "z" && !local) {
     char sign = 0;
     int zone_used = 0;
     const std::string zone(rest);

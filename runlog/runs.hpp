@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "runlog/batch_figures.hpp"
 #include "runlog/batch_names.hpp"
 #include "runlog/labels.hpp"
 
@@ -92,7 +93,7 @@ struct Batch {
   std::uint32_t number;  // the log's batch name, numbered from 1 in Runs; 0 when the batch was inferred
   std::uint32_t facts;   // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
   std::int64_t group;    // a record file's number, or an inferred batch's (negative)
-  std::vector<double> figures;
+  BatchFigures figures;
   double start;                  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
   std::uint32_t facts_runs = 0;  // its logged runs with those facts
 };

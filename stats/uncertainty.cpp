@@ -134,15 +134,15 @@ std::pair<double, double> rounding_share(const Side& x, const Side& y) {
 
 }  // namespace
 
-double median_of_sorted(const std::vector<double>& figures) {
+double median_of_sorted(std::span<const double> figures) {
   const std::size_t n = figures.size();
   return n % 2 == 1 ? figures[n / 2] : figures[n / 2 - 1] / 2 + figures[n / 2] / 2;
 }
 
-double median_of(const std::vector<double>& values) {
+double median_of(std::span<const double> values) {
   // One or two figures (a batch of a record file, mostly) need no copy.
   if (values.size() <= 2) return median_of_sorted(values);
-  std::vector<double> sorted = values;
+  std::vector<double> sorted(values.begin(), values.end());
   std::sort(sorted.begin(), sorted.end());
   return median_of_sorted(sorted);
 }

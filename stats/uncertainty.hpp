@@ -4,6 +4,7 @@
 // No resampling: the same figures give the same bytes.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "stats/interval.hpp"
@@ -65,10 +66,10 @@ std::optional<Interval> centre_interval(const Batches& batches);
 
 // The median of sorted finite positive figures: the mean of the middle two
 // for an even count, taken so that it never overflows.
-double median_of_sorted(const std::vector<double>& figures);
+double median_of_sorted(std::span<const double> figures);
 
 // The median of finite figures, in any order, as median_of_sorted.
-double median_of(const std::vector<double>& values);
+double median_of(std::span<const double> values);
 
 // The positions (from 0) of the figures more than 3 median absolute
 // deviations from their median: a batch's outliers.

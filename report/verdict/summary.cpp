@@ -131,7 +131,8 @@ MachineRow summary_of(Row& row, int first_seen, const std::vector<std::shared_pt
   if (!all_runs && !history.empty() && !row.figures.left_out_batches.empty()) marked = marked_batches(row.figures);
   for (Batch& batch : batches) {
     figures.insert(figures.end(), batch.figures.begin(), batch.figures.end());
-    by_batch.push_back(std::move(batch.figures));
+    by_batch.push_back(batch.figures.to_vector());
+    batch.figures = {};
   }
   std::sort(figures.begin(), figures.end());
   MachineRow m;

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "report/verdict/summary.hpp"
@@ -43,7 +44,7 @@ TEST(Runs, RowsAndBatchesByKeyAndName) {
   ASSERT_EQ(rows.size(), 5u);
   const auto figures_of = [&](std::size_t row) {
     std::vector<std::vector<double>> batches;
-    for (const report::Batch& b : rows[row].figures.batches) batches.push_back(b.figures);
+    for (const report::Batch& b : rows[row].figures.batches) batches.push_back(b.figures.to_vector());
     return batches;
   };
   using Batches = std::vector<std::vector<double>>;
@@ -57,8 +58,8 @@ TEST(Runs, RowsAndBatchesByKeyAndName) {
   report::Runs copy = runs;
   copy.add(logged("b", 21, "b1"));
   EXPECT_EQ(copy.rows().size(), 5u);
-  EXPECT_EQ(copy.rows()[1].figures.batches.front().figures, (std::vector<double>{20, 21}));
-  EXPECT_EQ(runs.rows()[1].figures.batches.front().figures, (std::vector<double>{20}));
+  EXPECT_EQ(copy.rows()[1].figures.batches.front().figures.to_vector(), (std::vector<double>{20, 21}));
+  EXPECT_EQ(runs.rows()[1].figures.batches.front().figures.to_vector(), (std::vector<double>{20}));
 }
 
 // Many rows with few distinct medians: the fastest first, equal medians in
@@ -105,9 +106,9 @@ TEST(Runs, ARunReadTwiceCountsOnce) {
   EXPECT_EQ(runs.repeated_lines, 4);
   EXPECT_EQ(runs.left_out_runs, 1);
   ASSERT_EQ(runs.rows().size(), 3u);
-  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{11, 12, 13}));
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures.to_vector(), (std::vector<double>{11, 12, 13}));
   EXPECT_EQ(runs.rows()[1].figures.batches.size(), 2u);
-  EXPECT_EQ(runs.rows()[2].figures.batches.front().figures, (std::vector<double>{1}));
+  EXPECT_EQ(runs.rows()[2].figures.batches.front().figures.to_vector(), (std::vector<double>{1}));
 }
 
 // An older log's run read twice (the log and a copy, or `cat log log`)
@@ -212,6 +213,29 @@ TEST(Runs, MedianOfFiguresInAnyOrder) {
   for (const Case& c : cases) EXPECT_EQ(report::median_of(c.figures), c.median) << c.figures.size();
 }
 
+// A batch's figures kept in place while one, in a block of their own
+// after: each count read back whole, whether copied, moved or assigned.
+TEST(Runs, BatchFiguresKeepEveryFigureWhereverTheyLive) {
+  for (const std::size_t count : {0u, 1u, 2u, 3u, 5u, 64u}) {
+    report::BatchFigures figures;
+    std::vector<double> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      figures.push_back(1000.0 + static_cast<double>(i));
+      expected.push_back(1000.0 + static_cast<double>(i));
+    }
+    const report::BatchFigures copied = figures;
+    report::BatchFigures assigned;
+    assigned.push_back(1);
+    assigned = copied;
+    const report::BatchFigures moved = std::move(figures);
+    for (const report::BatchFigures* f : {&copied, &std::as_const(assigned), &moved}) {
+      EXPECT_EQ(f->to_vector(), expected) << count;
+      EXPECT_EQ(f->size(), count);
+    }
+    EXPECT_TRUE(figures.empty());  // NOLINT(bugprone-use-after-move): a moved-from batch holds none
+  }
+}
+
 }  // namespace
 
 // A name holding an escaped lone surrogate is read, with a replacement
@@ -230,7 +254,7 @@ TEST(Runs, LoneSurrogatesAndConflictingRepeats) {
   for (const double figure : {10.0, 10.0, 11.0, 12.0}) runs.add((run.figure = figure, run));
   EXPECT_EQ(runs.repeated_lines, 3);
   EXPECT_EQ(runs.conflicting_lines, 2);
-  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10}));
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures.to_vector(), (std::vector<double>{10}));
 }
 
 // A batch's place 1 is one run of one row: another row's run of that
@@ -253,9 +277,9 @@ TEST(Runs, EachRowsPlaceOfABatchNameCountedOnce) {
   EXPECT_EQ(runs.repeated_lines, 4);
   EXPECT_EQ(runs.conflicting_lines, 2);
   ASSERT_EQ(runs.rows().size(), 3u);
-  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures, (std::vector<double>{10, 11}));
-  EXPECT_EQ(runs.rows()[1].figures.batches.front().figures, (std::vector<double>{20}));
-  EXPECT_EQ(runs.rows()[2].figures.batches.front().figures, (std::vector<double>{30}));
+  EXPECT_EQ(runs.rows()[0].figures.batches.front().figures.to_vector(), (std::vector<double>{10, 11}));
+  EXPECT_EQ(runs.rows()[1].figures.batches.front().figures.to_vector(), (std::vector<double>{20}));
+  EXPECT_EQ(runs.rows()[2].figures.batches.front().figures.to_vector(), (std::vector<double>{30}));
 }
 
 // Labels as --label writes them are read back in key order; a key --label
