@@ -135,7 +135,7 @@ class Scanner {
     } else {
       digits();
     }
-    bool integer = true;
+    bool integer = true, exponent = false;
     if (at_ != end_ && *at_ == '.') {
       ++at_;
       integer = false;
@@ -144,10 +144,18 @@ class Scanner {
     if (at_ != end_ && (*at_ == 'e' || *at_ == 'E')) {
       ++at_;
       integer = false;
+      exponent = true;
       if (at_ != end_ && (*at_ == '+' || *at_ == '-')) ++at_;
       if (digits() == 0) return false;
     }
-    if (out == nullptr) return true;
+    // A number not kept still makes the line the full parser's where it
+    // may lie beyond a double (1e400, 400 digits): that parser refuses it.
+    if (out == nullptr) {
+      if (!exponent && at_ - from <= 17) return true;
+      double d = 0;
+      const auto [end, error] = std::from_chars(from, at_, d);
+      return error == std::errc() && end == at_;
+    }
     if (integer && negative) {
       std::int64_t n = 0;
       if (std::from_chars(from, at_, n).ec == std::errc()) return (*out = n), true;

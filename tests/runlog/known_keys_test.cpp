@@ -47,6 +47,9 @@ TEST(KnownKeys, AsTheFullParseOrLeftToIt) {
       {"{\"pibench\":\"caf\xc3\xa9\"}", false},
       {"{\"pibench\":\"\xff\"}", false},
       {R"({"digits":1e999})", false},
+      {R"({"seconds":1e400,"digits":1})", false},  // not kept, but the full parse refuses it
+      {R"({"slices":[-1E+309],"digits":1})", false},
+      {R"({"slices":[1e-3, 123456789012345678, 2.5E2],"digits":1})", true},
       // Not JSON: left to the full parse, which refuses it.
       {R"({"digits":01})", false},
       {R"({"digits":1.})", false},
