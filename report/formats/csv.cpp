@@ -60,7 +60,7 @@ void write_csv(const Report& r, const Sink& out) {
     const std::string* reference = reference_of(r, m);
     line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
     line += paired_fields(r, m);
-    out(line + "," + csv_field(m.group) + "\n");
+    out(line + "," + csv_field(m.group()) + "\n");
   }
 }
 

@@ -56,7 +56,7 @@ void add_off_group(const Report& r, const Fleet& fleet, std::vector<std::string>
                       " more: --format json lists every one");
       break;
     }
-    lines.push_back("  " + o.row->machine + " (" + group_name(r, o.row->group) + "): " + short_fixed(o.ratio, 3) +
+    lines.push_back("  " + o.row->machine + " (" + group_name(r, o.row->group()) + "): " + short_fixed(o.ratio, 3) +
                     " (" + interval_text(o.interval) + ") of its group's middle");
   }
 }

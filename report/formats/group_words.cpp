@@ -12,7 +12,7 @@ std::string group_heading(const Report& r, const std::string& group) { return gr
 
 std::string unknown_group_note(const Report& r) {
   const auto unknown = std::count_if(r.machines.begin(), r.machines.end(), [](const MachineRow& m) {
-    return m.facts != nullptr && m.group == kUnknownGroup;
+    return m.facts != nullptr && m.group() == kUnknownGroup;
   });
   if (unknown == 0) return "";
   return std::to_string(unknown) + (unknown == 1 ? " row has" : " rows have") + " no " + r.group_by.name +

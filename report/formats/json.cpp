@@ -180,7 +180,7 @@ void write_json(const Report& r, const Sink& out) {
     w.text(",\n      \"reference\": ");
     w.value(reference != nullptr ? Json(*reference) : Json(nullptr));
     w.text(",\n      \"group\": ");
-    w.value(Json(m.group));
+    w.value(Json(m.group()));
     w.text("\n    }");
     w.flush();
     first = false;

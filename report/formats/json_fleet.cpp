@@ -25,7 +25,7 @@ nlohmann::ordered_json fleet_json(const Report& r) {
   }
   for (const OffGroup& o : fleet.off) {
     off.push_back({{"machine", o.row->machine},
-                   {"group", o.row->group},
+                   {"group", o.row->group()},
                    {"digits", o.row->digits > 0 ? Json(o.row->digits) : Json(nullptr)},
                    {"copies", o.row->copies},
                    {"ratio", o.ratio},

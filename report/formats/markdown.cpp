@@ -45,7 +45,7 @@ void write_markdown(const Report& r, const Sink& out) {
   out(header + "\n" + rule + "\n");
   for (const MachineRow& m : r.machines) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
-    if (groups) row += " " + markdown_cell(m.group, "\\`*_{}[]<>()#+-.!|&~") + " |";
+    if (groups) row += " " + markdown_cell(m.group(), "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
       if (c.text == nullptr) continue;
       std::string cell = c.text(m);

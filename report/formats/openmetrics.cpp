@@ -40,7 +40,7 @@ std::string number(double value) {
 
 std::string labels(const MachineRow& m) {
   return "machine=\"" + label_value(m.machine) + "\",digits=\"" + (m.digits > 0 ? std::to_string(m.digits) : "") +
-         "\",copies=\"" + std::to_string(m.copies) + "\",group=\"" + label_value(m.group) + "\"";
+         "\",copies=\"" + std::to_string(m.copies) + "\",group=\"" + label_value(m.group()) + "\"";
 }
 
 // The current level: the batches since the row's last change.

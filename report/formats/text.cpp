@@ -125,12 +125,12 @@ void write_text(const Report& r, int columns, const Sink& out) {
   // in the order of their fastest rows.
   std::vector<std::string> groups;
   for (const MachineRow& m : r.machines) {
-    if (std::find(groups.begin(), groups.end(), m.group) == groups.end()) groups.push_back(m.group);
+    if (std::find(groups.begin(), groups.end(), m.group()) == groups.end()) groups.push_back(m.group());
   }
   for (const std::string& group : groups) {
     if (groups.size() > 1) out(group_heading(r, group) + "\n");
     for (const MachineRow& m : r.machines) {
-      if (m.group == group) out(text_row(m, digits_differ, name_width, shown, widths));
+      if (m.group() == group) out(text_row(m, digits_differ, name_width, shown, widths));
     }
   }
   out(wrapped(notes(r, digits_differ), room > 0 ? room : static_cast<std::size_t>(kTextColumns)));

@@ -135,12 +135,12 @@ void write_html(const Report& r, const Sink& out) {
   const bool groups = several_groups(r);
   std::vector<std::string> names;
   for (const MachineRow& m : r.machines) {
-    if (std::find(names.begin(), names.end(), m.group) == names.end()) names.push_back(m.group);
+    if (std::find(names.begin(), names.end(), m.group()) == names.end()) names.push_back(m.group());
   }
   for (const std::string& name : names) {
     if (groups) {
       const auto rows =
-          std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineRow& m) { return m.group == name; });
+          std::count_if(r.machines.begin(), r.machines.end(), [&](const MachineRow& m) { return m.group() == name; });
       if (alone) {
         out("<section class=\"group\">\n<h2>" + xml_text(group_name(r, name)) + "</h2>\n");
         const auto charts = std::count_if(fleet.groups.begin(), fleet.groups.end(),
@@ -155,7 +155,7 @@ void write_html(const Report& r, const Sink& out) {
     out(std::string("<div class=\"table\">\n<table") + (groups ? "" : " id=\"machines\"") +
         ">\n<thead><tr><th>machine</th>" + header + "</tr></thead>\n<tbody>\n");
     for (const MachineRow& m : r.machines) {
-      if (m.group != name) continue;
+      if (m.group() != name) continue;
       std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
       row += cell(m.machine);
       for (const Column& c : columns()) {

@@ -22,7 +22,7 @@ int least_machines(int group_machines) {
 
 FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
   const MachineRow& first = *together.front().row;
-  FleetEvent e{first.group,
+  FleetEvent e{first.group(),
                first.digits,
                first.copies,
                0,

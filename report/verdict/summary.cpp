@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 
 #include "runtime/text.hpp"
@@ -102,11 +103,20 @@ std::map<std::tuple<std::string, int, int>, const MachineRow*> middle_rows(const
 
 }  // namespace
 
-std::tuple<std::string, int, int> group_key(const MachineRow& row) { return {row.group, row.digits, row.copies}; }
+const std::string MachineRow::kNoGroup;
+
+void MachineRow::set_group(std::string group) {
+  // The names of groups, each once, for the life of the program: they are
+  // as few as the kinds of machine (or the values of a label).
+  static std::set<std::string> names;
+  group_name = &*names.insert(std::move(group)).first;
+}
+
+std::tuple<std::string, int, int> group_key(const MachineRow& row) { return {row.group(), row.digits, row.copies}; }
 
 bool several_groups(const Report& report) {
   return std::any_of(report.machines.begin(), report.machines.end(),
-                     [&](const MachineRow& m) { return m.group != report.machines.front().group; });
+                     [&](const MachineRow& m) { return m.group() != report.machines.front().group(); });
 }
 
 namespace {
@@ -158,7 +168,7 @@ MachineRow summary_of(Row& row, int first_seen, const std::vector<std::shared_pt
   m.median_ci = median_interval(figures, m.precise ? Timing::kPrecise : Timing::kWholeSeconds);
   m.batches = std::move(by_batch);
   m.facts = std::move(row.figures.facts);
-  m.group = group_of(m.facts.get(), group_by);
+  m.set_group(group_of(m.facts.get(), group_by));
   if (!history.empty()) {
     History made = make_history(std::move(history));
     if (!marked.empty()) made.disturbance = lasting_disturbance(std::move(marked));

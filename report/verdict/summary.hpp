@@ -51,9 +51,12 @@ constexpr Verdict kLastVerdict = Verdict::kPaired;
 // Laid out small: a report of a million machines holds a million of these.
 struct MachineRow {
   std::string machine;
-  std::string group;  // by the report's --group-by: "" for none, kUnknownGroup
-  int digits;         // 0 when unknown
-  int copies;         // run at once; the figures are their throughputs
+  // By the report's --group-by: "" for none, kUnknownGroup; a fleet has
+  // few, each kept once (a million rows would hold a million copies).
+  const std::string& group() const { return *group_name; }
+  void set_group(std::string group);
+  int digits;  // 0 when unknown
+  int copies;  // run at once; the figures are their throughputs
   // The runs counted; 0 when every run was disturbed and left out, and
   // then median, best, worst and spread are 0 and mean nothing.
   int runs;
@@ -97,6 +100,9 @@ struct MachineRow {
   std::optional<double> current_since() const;
 
   double batch_median(std::size_t b) const;  // worked out when asked: a row keeps no copy
+
+  static const std::string kNoGroup;
+  const std::string* group_name = &kNoGroup;  // set_group() sets it
 };
 
 struct Report {

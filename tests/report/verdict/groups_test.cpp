@@ -60,14 +60,14 @@ TEST(ReportGroups, EachRowInItsGroupComparedWithItsMiddle) {
     for (const char* name : {"s1", "f1", "f3"}) {
       const auto row = std::find_if(r.machines.begin(), r.machines.end(),
                                     [&](const report::MachineRow& m) { return m.machine == name; });
-      groups.push_back(row->group);
+      groups.push_back(row->group());
       // Its reference is a row of its own group.
       const std::string* reference = report::reference_of(r, *row);
       ASSERT_NE(reference, nullptr) << c.by;
       EXPECT_EQ(std::find_if(r.machines.begin(), r.machines.end(),
                              [&](const report::MachineRow& m) { return m.machine == *reference; })
-                    ->group,
-                row->group)
+                    ->group(),
+                row->group())
           << c.by;
       if (name == std::string("s1")) EXPECT_NEAR(*row->relative, c.slow_relative, 0.05) << c.by;
     }
