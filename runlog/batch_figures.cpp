@@ -4,7 +4,8 @@
 
 namespace report {
 
-BatchFigures::BatchFigures(const BatchFigures& other) : size_(other.size_), capacity_(other.in_place() ? 1 : other.size_) {
+BatchFigures::BatchFigures(const BatchFigures& other)
+    : size_(other.size_), capacity_(other.in_place() ? 1 : other.size_) {
   if (other.in_place()) {
     one_ = other.one_;
   } else {

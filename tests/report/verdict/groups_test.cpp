@@ -154,8 +154,11 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
   for (int b = 0; b < 20; ++b) {
     for (int m = 0; m < 51; ++m) {
       const double figure = (m < 25 ? 1000 : 2000) * (m == 0 ? 0.92 : 1.0) * std::exp(noise(random));
-      runs.add(*report::log_run(
-          log_line("m" + std::to_string(m), m < 25 ? "Slow" : m < 50 ? "Fast" : "Solo", "", figure)));
+      runs.add(*report::log_run(log_line("m" + std::to_string(m),
+                                         m < 25   ? "Slow"
+                                         : m < 50 ? "Fast"
+                                                  : "Solo",
+                                         "", figure)));
     }
   }
   report::Report r = report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
