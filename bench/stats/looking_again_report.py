@@ -17,17 +17,14 @@ import subprocess
 import sys
 import tempfile
 
-BASE = {"pibench": "1.1.0", "digits": 32000, "vector_length": 8001, "seconds": 1, "figure": None,
-        "copies": 1, "result": "correct", "wrong_from": None, "stop": None}
+import crafted_log
+
 DIFFERENT = ("slower", "faster")
 
 
 def batch_lines(machine, index, level, rng):
     start = f"2026-12-{1 + index // 1440:02d}T{index // 60 % 24:02d}:{index % 60:02d}:00+00:00"
-    for run in range(5):
-        figure = level * math.exp(0.002 * rng.gauss(0, 1))
-        yield json.dumps(dict(BASE, start=start, batch=f"{start}-{machine}{index}", run=run + 1, identifier=machine,
-                              elapsed=1.0, precise_figure=figure, throughput=figure))
+    return crafted_log.batch_lines(machine, start, f"{start}-{machine}{index}", level, 0.002, rng)
 
 
 def verdicts(pibench, path):

@@ -17,17 +17,12 @@ import subprocess
 import sys
 import tempfile
 
-BASE = {"pibench": "1.1.0", "digits": 32000, "vector_length": 8001, "seconds": 1, "figure": None,
-        "copies": 1, "result": "correct", "wrong_from": None, "stop": None}
+import crafted_log
 
 
 def batch_lines(machine, index, level, rng):
     start = f"2026-12-{1 + index // 24:02d}T{index % 24:02d}:00:00+00:00"
-    for run in range(5):
-        # Runs spread a little about their batch's level; the median keeps it.
-        figure = level * math.exp(0.001 * rng.gauss(0, 1))
-        yield json.dumps(dict(BASE, start=start, batch=f"{start}-{machine}", run=run + 1, identifier=machine,
-                              elapsed=1.0, precise_figure=figure, throughput=figure))
+    return crafted_log.batch_lines(machine, start, f"{start}-{machine}", level, 0.001, rng)
 
 
 def main(pibench, machines=20, batches=24, at=12, step=0.97, cv=0.01, seed=49):
