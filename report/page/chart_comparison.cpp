@@ -14,7 +14,7 @@ void write_comparison_chart(const Report& r, const Sink& out) {
   constexpr double kRow = 22;
   // Half the scale's span, in natural logarithms: the farthest end shown, and
   // at least 2 %.
-  double half = std::log(1.02);
+  double half = std::log(kLeastSpan);
   for (const MachineRow& m : r.machines) {
     std::vector<double> ends;
     if (m.relative) ends.push_back(*m.relative);

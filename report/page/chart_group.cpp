@@ -26,7 +26,7 @@ void write_group_chart(const Report& r, const GroupLevel& g, const Fleet& fleet,
     if (group_key(*o.row) == key) off.push_back(&o);
   }
   // At least 2 % either side of the middle, so that a small spread looks small.
-  double low = std::min(ratios.front(), 1 / 1.02), high = std::max(ratios.back(), 1.02);
+  double low = std::min(ratios.front(), 1 / kLeastSpan), high = std::max(ratios.back(), kLeastSpan);
   for (const OffGroup* o : off) {
     low = std::min(low, o->interval.low);
     high = std::max(high, o->interval.high);

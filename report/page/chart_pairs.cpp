@@ -31,7 +31,7 @@ std::string session_plot(const PairedRows& p) {
   const std::vector<std::optional<Interval>> running = running_intervals(p.log_ratios);
   // The scale: every pair, and the intervals from the fourth pair's on (the
   // first are wide), at least ±2 % around 1.
-  double half = std::log(1.02);
+  double half = std::log(kLeastSpan);
   for (const double l : p.log_ratios) half = std::max(half, std::fabs(l) * 1.1);
   for (const std::optional<Interval>& i : running) {
     if (i && std::isfinite(i->low) && std::isfinite(i->high)) {

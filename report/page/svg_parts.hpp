@@ -39,6 +39,10 @@ inline std::string median_figures(const MachineRow& m) {
          (m.digits > 0 ? ", " + std::to_string(m.digits) + " digits)" : ")");
 }
 
+// The least a chart of ratios spans either side of its middle: 2 %, so
+// that a small difference looks small.
+constexpr double kLeastSpan = 1.02;
+
 // Where the medians chart's axis ends: the first of 1, 2, 2.5 or 5 times a
 // power of ten at or past the best figure.
 inline double axis_end(double best) {

@@ -57,9 +57,9 @@ struct Scale {
     }
     // At least 2 % either side of the middle, so that a small change looks
     // small.
-    if (const double middle = std::sqrt(low * high); high < middle * 1.02) {
-      low = std::min(low, middle / 1.02);
-      high = std::max(high, middle * 1.02);
+    if (const double middle = std::sqrt(low * high); high < middle * kLeastSpan) {
+      low = std::min(low, middle / kLeastSpan);
+      high = std::max(high, middle * kLeastSpan);
     }
   }
   double at(std::size_t b) const { return by_time ? *h.batches[b].start : static_cast<double>(b); }
