@@ -1,5 +1,4 @@
 // CSV: a header and a row a machine.
-#include <algorithm>
 #include <cstdio>
 
 #include "report/formats/columns.hpp"
@@ -8,14 +7,6 @@
 namespace report {
 
 namespace {
-
-std::string csv_field(const std::string& text) {
-  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-  if (std::none_of(text.begin(), text.end(), special)) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 std::string number(double value) {
   char text[32];
@@ -45,7 +36,7 @@ void write_csv(const Report& r, const Sink& out) {
   // header never changes with what the files hold.
   std::string line = "machine";
   for (const Column& c : columns()) {
-    if (c.csv != nullptr) line.append(",").append(c.key);
+    if (c.in(kCsv)) line.append(",").append(c.csv_header());
   }
   // The paired verdict's, on the row of a --versus session's side B; last,
   // the row's group by --group-by ("" by none).
@@ -54,7 +45,7 @@ void write_csv(const Report& r, const Sink& out) {
   for (const MachineRow& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {
-      if (c.csv != nullptr) line.append(",").append(csv_field(c.csv(m)));
+      if (c.in(kCsv)) line.append(",").append(csv_cell(c.value(m), c.ends));
     }
     // The machine the row is compared with; empty for a row without figures.
     const std::string* reference = reference_of(r, m);

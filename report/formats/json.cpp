@@ -162,18 +162,18 @@ void write_json(const Report& r, const Sink& out) {
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");
   // Each column's member as its text before the value, and its value.
-  std::vector<std::pair<std::string, Json (*)(const MachineRow&)>> members;
+  std::vector<std::pair<std::string, Cell (*)(const MachineRow&)>> members;
   for (const Column& c : columns()) {
-    if (c.json != nullptr) members.emplace_back(std::string(",\n      \"") + c.key + "\": ", c.json);
+    if (c.in(kJson)) members.emplace_back(std::string(",\n      \"") + c.key + "\": ", c.value);
   }
   bool first = true;
   for (const MachineRow& m : r.machines) {
     // Laid out as nlohmann's dump(2) lays out an object, a member a line.
     w.text(first ? "\n    {\n      \"machine\": " : ",\n    {\n      \"machine\": ");
     w.value(Json(m.machine));
-    for (const auto& [before, json] : members) {
+    for (const auto& [before, value] : members) {
       w.text(before);
-      w.value(json(m));
+      w.value(json_cell(value(m)));
     }
     // The machine the row is compared with; null for a row without figures.
     const std::string* reference = reference_of(r, m);

@@ -28,7 +28,7 @@ void write_markdown(const Report& r, const Sink& out) {
   const bool groups = several_groups(r);
   std::string header = groups ? "| machine | group |" : "| machine |", rule = groups ? "|---|---|" : "|---|";
   for (const Column& c : columns()) {
-    if (c.text == nullptr) continue;
+    if (!c.in(kWide)) continue;
     std::string title = c.title;
     title.erase(title.find_last_not_of(' ') + 1);
     header.append(" ").append(title).append(" |");
@@ -47,8 +47,8 @@ void write_markdown(const Report& r, const Sink& out) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
     if (groups) row += " " + markdown_cell(m.group(), "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
-      if (c.text == nullptr) continue;
-      std::string cell = c.text(m);
+      if (!c.in(kWide)) continue;
+      std::string cell = text_cell(c.value(m));
       cell.erase(cell.find_last_not_of(' ') + 1);
       row.append(" ").append(markdown_cell(cell, "*|")).append(" |");
     }
