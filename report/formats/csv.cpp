@@ -3,6 +3,7 @@
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/paired_row.hpp"
 
 namespace report {
 
@@ -15,18 +16,13 @@ std::string number(double value) {
 }
 
 // The last session whose side B is the row, named.
-std::string paired_fields(const Report& r, const MachineRow& m) {
-  const PairedRows* found = nullptr;
-  for (const PairedRows& p : r.paired) {
-    if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
-  }
-  if (found == nullptr) return ",,,,,,,";
-  const std::optional<Paired>& v = found->verdict;
-  return "," + csv_field(found->a.machine) + "," +
-         (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," +
-                  paired_key(v->call)
+std::string paired_fields(const PairedRow* p) {
+  if (p == nullptr) return ",,,,,,,";
+  const std::optional<Paired>& v = p->verdict;
+  return "," + csv_field(p->a) + "," +
+         (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," + p->key
             : std::string(",,,")) +
-         "," + std::to_string(found->log_ratios.size()) + "," + csv_field(found->session);
+         "," + std::to_string(p->pairs) + "," + csv_field(p->name);
 }
 
 }  // namespace
@@ -42,6 +38,7 @@ void write_csv(const Report& r, const Sink& out) {
   // the row's group by --group-by ("" by none).
   out(line +
       ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,group\n");
+  const std::vector<PairedRow> paired = paired_rows(r);
   for (const MachineRow& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {
@@ -50,7 +47,7 @@ void write_csv(const Report& r, const Sink& out) {
     // The machine the row is compared with; empty for a row without figures.
     const std::string* reference = reference_of(r, m);
     line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
-    line += paired_fields(r, m);
+    line += paired_fields(paired_of(paired, m));
     out(line + "," + csv_field(m.group()) + "\n");
   }
 }
