@@ -19,15 +19,13 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   std::vector<std::size_t> widths;
   widths.reserve(shown.size());
   for (const Column& c : shown) widths.push_back(static_cast<std::size_t>(c.width));
-  // The cells, worked out once.
-  std::vector<std::string> cells;
-  cells.reserve(r.machines.size() * shown.size());
+  // The cells are worked out again below, rather than kept: a million
+  // rows' would take more than the rows.
   double widest = 0;
   for (const MachineRow& m : r.machines) {
     name_width = std::max(name_width, runtime::display_width(m.machine));
     for (std::size_t i = 0; i < widths.size(); ++i) {
-      cells.push_back(text_cell(shown[i].value(m)));
-      widths[i] = std::max(widths[i], cells.back().size() + 2);
+      widths[i] = std::max(widths[i], text_cell(shown[i].value(m)).size() + 2);
     }
     widest = std::max(widest, m.median);
   }
@@ -35,10 +33,9 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].title, widths[i], true);
   // The bar's column: the median against the fastest row's, 30 marks wide.
   out(line + "  median as a bar\n");
-  auto cell = cells.begin();
   for (const MachineRow& m : r.machines) {
     line = padded(m.machine, name_width);
-    for (std::size_t i = 0; i < widths.size(); ++i) line += padded(*cell++, widths[i], true);
+    for (std::size_t i = 0; i < widths.size(); ++i) line += padded(text_cell(shown[i].value(m)), widths[i], true);
     const auto bar = static_cast<std::size_t>(widest > 0 ? m.median / widest * 30 + 0.5 : 0);
     if (m.runs > 0) {
       line += "  " + std::string(std::max<std::size_t>(bar, 1), '#');
