@@ -96,7 +96,7 @@ Cell disturbance(const MachineRow& m) {
 std::string newest_change(const MachineRow& m) {
   if (!m.history || m.history->changes.empty()) return "";
   const RowChange& c = m.history->changes.back();
-  return when_words(*m.history, c) + ": " + change_words(c) + "; " + facts_words(c);
+  return change_sentence(*m.history, c);
 }
 
 Json batch_medians(const MachineRow& m) {

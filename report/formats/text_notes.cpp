@@ -68,8 +68,7 @@ std::string changes_text(const Report& r) {
     long_rows = long_rows || m.history->batches.size() > kMaxChangeBatches;
     if (m.history->disturbance) lines += "  " + m.machine + ", " + disturbance_words(*m.history->disturbance) + "\n";
     for (const RowChange& c : m.history->changes) {
-      lines += "  " + row_label(r, m) + ", " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
-               facts_words(c) + "\n";
+      lines += "  " + row_label(r, m) + ", " + change_sentence(*m.history, c) + "\n";
     }
   }
   std::string text;

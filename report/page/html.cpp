@@ -216,16 +216,11 @@ void write_html(const Report& r, const Sink& out) {
                      : "";
     for (std::size_t i = unlisted; i < all.size(); ++i) {
       const RowChange& c = all[i];
-      changes += "<li>" +
-                 xml_text(std::to_string(i + 1) + ": " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
-                          facts_words(c)) +
-                 "</li>";
+      changes += "<li>" + xml_text(std::to_string(i + 1) + ": " + change_sentence(*m.history, c)) + "</li>";
     }
     if (const std::optional<LastingDisturbance>& d = m.history->disturbance) {
       changes += "<li class=\"disturbance\">" +
-                 xml_text("lasting disturbance, " + disturbance_when_words(*d) + ": " + disturbance_ratio_words(*d) +
-                          ", those runs left out; disturbed: " + disturbance_kinds_words(*d)) +
-                 "</li>";
+                 xml_text(lasting_disturbance_words(*d) + "; disturbed: " + disturbance_kinds_words(*d)) + "</li>";
     }
     out("</figure>\n" + (changes.empty() ? "<p class=\"note\">" +
                                                xml_text(m.history->searched ? "No change found."
