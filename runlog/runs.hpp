@@ -15,6 +15,7 @@
 
 #include "runlog/batch_figures.hpp"
 #include "runlog/batch_names.hpp"
+#include "runlog/batching.hpp"
 #include "runlog/labels.hpp"
 
 namespace report {
@@ -174,7 +175,6 @@ class Runs {
   // In the order the files first had them: a row's place is its order
   // among equal medians.
   using Rows = std::deque<Row>;
-  static constexpr double kBatchGap = 60;  // seconds between an older log's batches
   const Rows& rows() const { return rows_; }
   // The distinct facts the logs held, each kept once.
   const std::vector<std::shared_ptr<const MachineFacts>>& facts() const { return facts_; }
@@ -182,15 +182,6 @@ class Runs {
   Rows take_rows() &&;
 
  private:
-  // Where the batch of a line of an older log ends: the row's last such
-  // line, its file, when it ended (on which clock) and its batch's group.
-  struct Unnamed {
-    int source;
-    double end;
-    bool local;
-    std::int64_t group;
-  };
-  std::int64_t inferred_group(std::size_t row, const Run& run);
   // A batch's facts, those of most of its runs: a batch whose runs differ
   // keeps a count of each in facts_tally_, by its row and place.
   void count_facts(std::size_t row, Batch& batch, std::uint32_t facts);
@@ -201,35 +192,6 @@ class Runs {
   // The row of a run's machine, digits and copies, made when it is new.
   std::size_t row_of(const Run& run);
   void add_in_order(std::size_t row_index, const Run& run);
-  // A disturbed run kept apart, in its batch of left-out runs.
-  static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t number);
-  // A row's batch by its group and number: the last one tried first, then,
-  // in a row of many, an index.
-  Batch& batch_of(std::size_t row, std::int64_t group, std::uint32_t number);
-  struct BatchKey {
-    std::size_t row;
-    std::int64_t group;
-    std::uint32_t number;
-    bool operator==(const BatchKey&) const = default;
-  };
-  struct BatchKeyHash {
-    std::size_t operator()(const BatchKey& k) const noexcept {
-      return (k.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(k.group) * 1000003u) ^ k.number;
-    }
-  };
-  static constexpr std::size_t kIndexedFrom = 8;  // batches from which a row's are indexed
-  // A logged run's identity: its row, its batch and its place.
-  struct Place {
-    std::size_t row;
-    std::uint32_t number;
-    std::int64_t place;
-    bool operator==(const Place&) const = default;
-  };
-  struct PlaceHash {
-    std::size_t operator()(const Place& p) const noexcept {
-      return (p.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(p.place) * 1000003u) ^ p.number;
-    }
-  };
   // A row's place in rows_, found by its key without a second copy of it:
   // an entry keeps the key's hash, and a lookup brings the key and rows_.
   struct Entry {
@@ -254,42 +216,8 @@ class Runs {
     bool operator()(const Probe& p, const Entry& e) const noexcept { return p == e; }
     bool operator()(const Entry& e, const Probe& p) const noexcept { return p == e; }
   };
-  std::int64_t inferred_ = 0;
-  std::unordered_map<std::size_t, Unnamed> unnamed_;  // by row, lines with a start
-  std::unordered_map<std::size_t, Unnamed> undated_;  // by row, lines without one
-  std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batch_index_;
-  // Where each batch name was first made a batch, by its number (from 1):
-  // such a batch is found here, outside batch_index_, which a million
-  // one-run batches would make heavy. Another row's batch of that name
-  // goes to batch_index_. The first run read at place 1 of that name is
-  // kept here too, its row and figure: a study's millions of one-run
-  // batches need no entry in places_.
-  static constexpr std::uint32_t kNoRow = UINT32_MAX;  // none yet
-  struct NamedBatch {
-    std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
-    double place_figure = 0;
-  };
-  std::vector<NamedBatch> named_batches_;
-  NamedBatch& named_batch(std::uint32_t number);  // made when new
-  bool first_of_name(std::size_t row, std::size_t b) const;
-  // The figure first read at a run's place, or nullopt when it is new (kept).
-  std::optional<double> first_read(std::size_t row, std::uint32_t number, std::int64_t place, double figure);
-  std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read, where not in named_batches_
-  // An older log's run, which names no batch, by its start, interval and figure.
-  struct Stamp {
-    std::size_t row;
-    double start, elapsed, figure;
-    bool local;
-    bool operator==(const Stamp&) const = default;
-  };
-  struct StampHash {
-    std::size_t operator()(const Stamp& s) const noexcept {
-      return (s.row * 0x9E3779B97F4A7C15u) ^ std::hash<double>()(s.start) ^
-             (std::hash<double>()(s.elapsed) * 1000003u) ^ std::hash<double>()(s.figure);
-    }
-  };
-  std::unordered_set<Stamp, StampHash> stamps_;
   runlog::BatchNames batch_names_;  // a log's batches, each a number
+  Batching batching_;               // each run's batch, and the runs read before
   std::vector<std::shared_ptr<const MachineFacts>> facts_;
   std::unordered_map<std::string, std::uint32_t> facts_index_;  // the facts joined, to their number
   bool all_runs_;

@@ -68,6 +68,11 @@ std::string disturbance_when_words(const LastingDisturbance& d) {
          std::to_string(d.batches) + " batches";
 }
 
+std::string lasting_disturbance_words(const LastingDisturbance& d) {
+  return "lasting disturbance, " + disturbance_when_words(d) + ": " + disturbance_ratio_words(d) +
+         ", those runs left out";
+}
+
 std::string disturbance_words(const LastingDisturbance& d) {
   return "disturbed" + (d.start ? " since " + minute_text(*d.start) : std::string()) + " (the latest " +
          std::to_string(d.batches) + " batches, " + disturbance_kinds_words(d) + "): " + disturbance_ratio_words(d) +

@@ -40,5 +40,8 @@ std::string disturbance_when_words(const LastingDisturbance& d);
 
 // "disturbed since 2026-12-11 02:14 (8 batches, cpu share): slower by 10.5 %".
 std::string disturbance_words(const LastingDisturbance& d);
+// As the page says it: "lasting disturbance, since 2026-12-11 02:14, the
+// latest 8 batches: slower by 10.5 %, those runs left out".
+std::string lasting_disturbance_words(const LastingDisturbance& d);
 
 }  // namespace report

@@ -127,6 +127,10 @@ std::string facts_words(const RowChange& change) {
   return words;
 }
 
+std::string change_sentence(const History& history, const RowChange& change) {
+  return when_words(history, change) + ": " + change_words(change) + "; " + facts_words(change);
+}
+
 std::string when_words(const History& history, const RowChange& change) {
   const std::optional<double>& before = history.batches[change.after - 1].start;
   const std::optional<double>& after = history.batches[change.after].start;

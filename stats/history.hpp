@@ -70,5 +70,8 @@ std::string facts_words(const RowChange& change);
 // When it happened: "between 2026-12-09 13:40 and 14:02" as far as the
 // two batches tell.
 std::string when_words(const History& history, const RowChange& change);
+// The change in one sentence, as every format that says it in one says it:
+// "<when>: <change>; <facts>".
+std::string change_sentence(const History& history, const RowChange& change);
 
 }  // namespace report

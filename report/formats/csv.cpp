@@ -1,21 +1,13 @@
 // CSV: a header and a row a machine.
-#include <algorithm>
 #include <cstdio>
 
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/paired_row.hpp"
 
 namespace report {
 
 namespace {
-
-std::string csv_field(const std::string& text) {
-  const auto special = [](char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; };
-  if (std::none_of(text.begin(), text.end(), special)) return text;
-  std::string out = "\"";
-  for (const char c : text) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
 
 std::string number(double value) {
   char text[32];
@@ -24,18 +16,13 @@ std::string number(double value) {
 }
 
 // The last session whose side B is the row, named.
-std::string paired_fields(const Report& r, const MachineRow& m) {
-  const PairedRows* found = nullptr;
-  for (const PairedRows& p : r.paired) {
-    if (p.b.machine == m.machine && p.b.digits == m.digits && p.b.copies == m.copies) found = &p;
-  }
-  if (found == nullptr) return ",,,,,,,";
-  const std::optional<Paired>& v = found->verdict;
-  return "," + csv_field(found->a.machine) + "," +
-         (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," +
-                  paired_key(v->call)
+std::string paired_fields(const PairedRow* p) {
+  if (p == nullptr) return ",,,,,,,";
+  const std::optional<Paired>& v = p->verdict;
+  return "," + csv_field(p->a) + "," +
+         (v ? number(v->ratio) + "," + number(v->interval.low) + "," + number(v->interval.high) + "," + p->key
             : std::string(",,,")) +
-         "," + std::to_string(found->log_ratios.size()) + "," + csv_field(found->session);
+         "," + std::to_string(p->pairs) + "," + csv_field(p->name);
 }
 
 }  // namespace
@@ -45,21 +32,22 @@ void write_csv(const Report& r, const Sink& out) {
   // header never changes with what the files hold.
   std::string line = "machine";
   for (const Column& c : columns()) {
-    if (c.csv != nullptr) line.append(",").append(c.key);
+    if (c.in(kCsv)) line.append(",").append(c.csv_header());
   }
   // The paired verdict's, on the row of a --versus session's side B; last,
   // the row's group by --group-by ("" by none).
   out(line +
       ",reference,paired_with,paired_ratio,paired_low,paired_high,paired_verdict,paired_pairs,paired_session,group\n");
+  const std::vector<PairedRow> paired = paired_rows(r);
   for (const MachineRow& m : r.machines) {
     line = csv_field(m.machine);
     for (const Column& c : columns()) {
-      if (c.csv != nullptr) line.append(",").append(csv_field(c.csv(m)));
+      if (c.in(kCsv)) line.append(",").append(csv_cell(c.value(m), c.ends));
     }
     // The machine the row is compared with; empty for a row without figures.
     const std::string* reference = reference_of(r, m);
     line.append(",").append(reference != nullptr ? csv_field(*reference) : "");
-    line += paired_fields(r, m);
+    line += paired_fields(paired_of(paired, m));
     out(line + "," + csv_field(m.group()) + "\n");
   }
 }

@@ -8,6 +8,7 @@
 #include "report/formats/columns.hpp"
 #include "report/formats/formats.hpp"
 #include "report/formats/json_fleet.hpp"
+#include "report/formats/paired_row.hpp"
 
 namespace report {
 
@@ -162,18 +163,18 @@ void write_json(const Report& r, const Sink& out) {
   w.value(Json{{"disturbed", r.left_out_runs}, {"by_reason", by_reason}});
   w.text(",\n  \"machines\": [");
   // Each column's member as its text before the value, and its value.
-  std::vector<std::pair<std::string, Json (*)(const MachineRow&)>> members;
+  std::vector<std::pair<std::string, Cell (*)(const MachineRow&)>> members;
   for (const Column& c : columns()) {
-    if (c.json != nullptr) members.emplace_back(std::string(",\n      \"") + c.key + "\": ", c.json);
+    if (c.in(kJson)) members.emplace_back(std::string(",\n      \"") + c.key + "\": ", c.value);
   }
   bool first = true;
   for (const MachineRow& m : r.machines) {
     // Laid out as nlohmann's dump(2) lays out an object, a member a line.
     w.text(first ? "\n    {\n      \"machine\": " : ",\n    {\n      \"machine\": ");
     w.value(Json(m.machine));
-    for (const auto& [before, json] : members) {
+    for (const auto& [before, value] : members) {
       w.text(before);
-      w.value(json(m));
+      w.value(json_cell(value(m)));
     }
     // The machine the row is compared with; null for a row without figures.
     const std::string* reference = reference_of(r, m);
@@ -189,30 +190,26 @@ void write_json(const Report& r, const Sink& out) {
   // Every report has them, an empty list where no --versus session was read.
   {
     Json paired = Json::array();
-    for (const PairedRows& p : r.paired) {
+    for (const PairedRow& p : paired_rows(r)) {
       Json left_out = Json::object();
-      for (const auto& [reason, count] : p.left_out) left_out[reason] = count;
-      Json one = {{"session", p.session},
-                  {"a", p.a.machine},
-                  {"b", p.b.machine},
-                  {"digits", p.a.digits},
-                  {"design", p.design},
-                  {"pairs", p.log_ratios.size()},
-                  {"left_out", std::move(left_out)},
-                  {"verdict", nullptr},
-                  {"ratio", nullptr},
-                  {"low", nullptr},
-                  {"high", nullptr},
-                  {"deviation", nullptr},
-                  {"text", paired_text(p)}};
-      if (p.verdict) {
-        one["verdict"] = paired_key(p.verdict->call);
-        one["ratio"] = p.verdict->ratio;
-        one["low"] = p.verdict->interval.low;
-        one["high"] = p.verdict->interval.high;
-        one["deviation"] = p.verdict->deviation;
-      }
-      paired.push_back(std::move(one));
+      for (const auto& [reason, count] : p.session->left_out) left_out[reason] = count;
+      const auto number = [&](double Paired::*field) { return p.verdict ? Json((*p.verdict).*field) : Json(nullptr); };
+      const auto end = [&](double Interval::*field) {
+        return p.verdict ? Json(p.verdict->interval.*field) : Json(nullptr);
+      };
+      paired.push_back(Json{{"session", p.name},
+                            {"a", p.a},
+                            {"b", p.b},
+                            {"digits", p.digits},
+                            {"design", p.design},
+                            {"pairs", p.pairs},
+                            {"left_out", std::move(left_out)},
+                            {"verdict", p.key != nullptr ? Json(p.key) : Json(nullptr)},
+                            {"ratio", number(&Paired::ratio)},
+                            {"low", end(&Interval::low)},
+                            {"high", end(&Interval::high)},
+                            {"deviation", number(&Paired::deviation)},
+                            {"text", p.sentence}});
     }
     w.text(",\n  \"paired\": ");
     w.value(paired);

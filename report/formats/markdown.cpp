@@ -2,6 +2,7 @@
 #include "report/formats/columns.hpp"
 #include "report/formats/fleet_words.hpp"
 #include "report/formats/formats.hpp"
+#include "report/formats/paired_row.hpp"
 #include "stats/history.hpp"
 
 namespace report {
@@ -28,7 +29,7 @@ void write_markdown(const Report& r, const Sink& out) {
   const bool groups = several_groups(r);
   std::string header = groups ? "| machine | group |" : "| machine |", rule = groups ? "|---|---|" : "|---|";
   for (const Column& c : columns()) {
-    if (c.text == nullptr) continue;
+    if (!c.in(kWide)) continue;
     std::string title = c.title;
     title.erase(title.find_last_not_of(' ') + 1);
     header.append(" ").append(title).append(" |");
@@ -47,8 +48,8 @@ void write_markdown(const Report& r, const Sink& out) {
     std::string row = "| " + markdown_cell(m.machine, "\\`*_{}[]<>()#+-.!|&~") + " |";
     if (groups) row += " " + markdown_cell(m.group(), "\\`*_{}[]<>()#+-.!|&~") + " |";
     for (const Column& c : columns()) {
-      if (c.text == nullptr) continue;
-      std::string cell = c.text(m);
+      if (!c.in(kWide)) continue;
+      std::string cell = text_cell(c.value(m));
       cell.erase(cell.find_last_not_of(' ') + 1);
       row.append(" ").append(markdown_cell(cell, "*|")).append(" |");
     }
@@ -79,10 +80,10 @@ void write_markdown(const Report& r, const Sink& out) {
     }
   }
   if (!r.paired.empty()) out("\n| B | against A | digits | paired verdict |\n|---|---|---:|---|\n");
-  for (const PairedRows& p : r.paired) {
+  for (const PairedRow& p : paired_rows(r)) {
     const char* special = "\\`*_{}[]<>()#+-.!|&~";
-    out("| " + markdown_cell(p.b.machine, special) + " | " + markdown_cell(p.a.machine, special) + " | " +
-        std::to_string(p.a.digits) + " | " + markdown_cell(paired_text(p), "*|_") + " |\n");
+    out("| " + markdown_cell(p.b, special) + " | " + markdown_cell(p.a, special) + " | " + std::to_string(p.digits) +
+        " | " + markdown_cell(p.sentence, "*|_") + " |\n");
   }
   if (const std::string left_out = left_out_text(r); !left_out.empty()) {
     out("\n");

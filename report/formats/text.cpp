@@ -74,7 +74,7 @@ void write_text(const Report& r, int columns, const Sink& out) {
                                          [&](const MachineRow& m) { return m.digits != r.machines.front().digits; });
   std::vector<Column> shown;
   for (const Column& c : report::columns()) {
-    if (c.narrow != nullptr) shown.push_back(c);
+    if (c.in(kNarrow)) shown.push_back(c);
   }
   // The last column, the verdict, is left-aligned and as wide as its cells.
   std::vector<std::size_t> widths;
@@ -82,7 +82,9 @@ void write_text(const Report& r, int columns, const Sink& out) {
   for (const Column& c : shown) widths.push_back(runtime::display_width(title_of(c)));
   std::size_t name_width = 7, suffix = 0;
   for (const MachineRow& m : r.machines) {
-    for (std::size_t i = 0; i < shown.size(); ++i) widths[i] = std::max(widths[i], shown[i].narrow(m).size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      widths[i] = std::max(widths[i], narrow_cell(shown[i].narrow_value(m)).size());
+    }
     const std::size_t row = runtime::display_width(row_suffix(m, digits_differ));
     name_width = std::max(name_width, runtime::display_width(m.machine) + row);
     suffix = std::max(suffix, row);
@@ -146,7 +148,7 @@ std::string text_row(const MachineRow& m, bool digits_differ, std::size_t name_w
       runtime::cut_to_width(m.machine, name_width > suffix_width ? name_width - suffix_width : 1) + suffix;
   std::string line = padded(name, name_width);
   for (std::size_t i = 0; i < shown.size(); ++i) {
-    line += "  " + padded(shown[i].narrow(m), widths[i], i + 1 < shown.size());
+    line += "  " + padded(narrow_cell(shown[i].narrow_value(m)), widths[i], i + 1 < shown.size());
   }
   line.erase(line.find_last_not_of(' ') + 1);
   return line + "\n";

@@ -4,6 +4,7 @@
 
 #include "report/formats/formats.hpp"
 #include "report/formats/group_words.hpp"
+#include "report/formats/paired_row.hpp"
 #include "report/formats/text.hpp"
 #include "stats/history.hpp"
 
@@ -67,8 +68,7 @@ std::string changes_text(const Report& r) {
     long_rows = long_rows || m.history->batches.size() > kMaxChangeBatches;
     if (m.history->disturbance) lines += "  " + m.machine + ", " + disturbance_words(*m.history->disturbance) + "\n";
     for (const RowChange& c : m.history->changes) {
-      lines += "  " + row_label(r, m) + ", " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
-               facts_words(c) + "\n";
+      lines += "  " + row_label(r, m) + ", " + change_sentence(*m.history, c) + "\n";
     }
   }
   std::string text;
@@ -115,9 +115,7 @@ std::string text_notes(const Report& r) {
   }
   notes += batches_text();
   notes += changes_text(r);
-  for (const PairedRows& paired : r.paired) {
-    notes += "Paired: " + paired_sides(paired) + ": " + paired_text(paired) + ".\n";
-  }
+  for (const PairedRow& paired : paired_rows(r)) notes += "Paired: " + paired.sides + ": " + paired.sentence + ".\n";
   notes += left_out_text(r);
   if (r.skipped_lines > 0) notes += skipped_text(r.skipped_lines) + long_lines_text(r.long_lines) + ".\n";
   if (r.repeated_lines > 0) notes += repeated_text(r.repeated_lines, r.conflicting_lines);

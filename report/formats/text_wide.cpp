@@ -14,15 +14,19 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   std::size_t name_width = 7;
   std::vector<Column> shown;
   for (const Column& c : columns()) {
-    if (c.text != nullptr) shown.push_back(c);
+    if (c.in(kWide)) shown.push_back(c);
   }
   std::vector<std::size_t> widths;
   widths.reserve(shown.size());
   for (const Column& c : shown) widths.push_back(static_cast<std::size_t>(c.width));
+  // The cells are worked out again below, rather than kept: a million
+  // rows' would take more than the rows.
   double widest = 0;
   for (const MachineRow& m : r.machines) {
     name_width = std::max(name_width, runtime::display_width(m.machine));
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], shown[i].text(m).size() + 2);
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+      widths[i] = std::max(widths[i], text_cell(shown[i].value(m)).size() + 2);
+    }
     widest = std::max(widest, m.median);
   }
   std::string line = padded("machine", name_width);
@@ -31,7 +35,7 @@ void write_wide_text(const Report& r, int terminal, const Sink& out) {
   out(line + "  median as a bar\n");
   for (const MachineRow& m : r.machines) {
     line = padded(m.machine, name_width);
-    for (std::size_t i = 0; i < widths.size(); ++i) line += padded(shown[i].text(m), widths[i], true);
+    for (std::size_t i = 0; i < widths.size(); ++i) line += padded(text_cell(shown[i].value(m)), widths[i], true);
     const auto bar = static_cast<std::size_t>(widest > 0 ? m.median / widest * 30 + 0.5 : 0);
     if (m.runs > 0) {
       line += "  " + std::string(std::max<std::size_t>(bar, 1), '#');

@@ -121,27 +121,4 @@ int interval_decimals(const Interval& interval, int at_least) {
   return std::max(decimals_apart(interval.low, 1, at_least), decimals_apart(interval.high, 1, at_least));
 }
 
-std::string paired_count(const PairedRows& paired) {
-  const std::size_t pairs = paired.log_ratios.size();
-  std::string text = "paired, " + std::to_string(pairs) + " " + paired.design + (pairs == 1 ? " pair" : " pairs") +
-                     " counted, session " + paired.session;
-  if (const std::string left_out = left_out_words(paired.left_out); !left_out.empty()) text += "; " + left_out;
-  if (mostly_disturbed(paired.disturbed, static_cast<int>(pairs) + paired.disturbed))
-    text += std::string("; ") + kMostlyDisturbedAdvice;
-  return text;
-}
-
-std::string paired_sides(const PairedRows& paired) {
-  return paired.b.machine + " against " + paired.a.machine + ", " + std::to_string(paired.a.digits) + " digits";
-}
-
-std::string paired_text(const PairedRows& paired) {
-  if (!paired.verdict) return "B/A: too few pairs for a verdict (" + paired_count(paired) + ")";
-  const Paired& v = *paired.verdict;
-  char text[160];
-  std::snprintf(text, sizeof text, "B/A %.4f, 95 %% interval %.4f to %.4f at every look: ", v.ratio, v.interval.low,
-                v.interval.high);
-  return text + paired_words(v, kSameBand) + " (" + paired_count(paired) + ")";
-}
-
 }  // namespace report

@@ -24,16 +24,6 @@ std::string short_verdict_note(Verdict verdict);
 // The ratio, its interval and the verdict, as the comparison chart says it.
 std::string ratio_note(const MachineRow& m);
 
-// A --versus session's verdict, as every format says it: "B/A 0.9950, 95 %
-// interval 0.9820 to 1.0080 at every look: no difference found (paired, 24
-// duet pairs counted, session ...)".
-std::string paired_text(const PairedRows& paired);
-// "<B's row> against <A's row>, 32000 digits".
-std::string paired_sides(const PairedRows& paired);
-// "paired, 24 duet pairs counted, session <name>", and the pairs left out
-// and why.
-std::string paired_count(const PairedRows& paired);
-
 // "N batches of R runs a side resolve 1 %".
 std::string plan_text(const Plan& plan);
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <optional>
 
-#include "report/formats/verdict_words.hpp"
+#include "report/formats/paired_row.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/svg_parts.hpp"
 #include "stats/sequential.hpp"
@@ -77,13 +77,10 @@ void write_pairs_chart(const Report& r, const Sink& out) {
   out(chart_start("pairs", "The pairs, in the order measured",
                   "Each --versus session: a dot, one pair's ratio B/A; orange, the ratio's 95 % interval after "
                   "that pair, which holds at every look (none before 4 pairs); grey band: within 1 %."));
-  for (const PairedRows& p : r.paired) {
-    const std::string note = p.verdict ? formatted(p.verdict->ratio, std::chars_format::fixed, 4) + ", " +
-                                             paired_words(*p.verdict, kSameBand)
-                                       : std::string("too few pairs");
-    out("<div><span class=\"name\">" + xml_text(paired_sides(p)) + "</span>" + session_plot(p) + "<span class=\"note " +
-        (p.verdict ? paired_key(p.verdict->call) : "undecided") + "\">" +
-        xml_text(note + " (" + paired_count(p) + ")") + "</span></div>\n");
+  for (const PairedRow& p : paired_rows(r)) {
+    out("<div><span class=\"name\">" + xml_text(p.sides) + "</span>" + session_plot(*p.session) +
+        "<span class=\"note " + (p.key != nullptr ? p.key : "undecided") + "\">" + xml_text(p.brief) +
+        "</span></div>\n");
   }
   out(chart_end());
 }

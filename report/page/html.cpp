@@ -10,6 +10,7 @@
 #include "report/formats/fleet_words.hpp"
 #include "report/formats/formats.hpp"
 #include "report/formats/group_words.hpp"
+#include "report/formats/verdict_words.hpp"
 #include "report/page/charts.hpp"
 #include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
@@ -54,8 +55,8 @@ std::string cell(const std::string& text, const char* tag = "td") {
 
 // The verdict in a few words, the whole of it on hover and below the table.
 std::string verdict_cell(const MachineRow& m) {
-  return std::string("<td class=\"") + verdict_key(m.verdict) + "\" title=\"" + xml_text(verdict_column().text(m)) +
-         "\">" + xml_text(short_verdict(m)) + "</td>";
+  return std::string("<td class=\"") + verdict_key(m.verdict) + "\" title=\"" + xml_text(verdict_text(m)) + "\">" +
+         xml_text(short_verdict(m)) + "</td>";
 }
 
 // The verdicts whose whole words say more than the table's: what would
@@ -64,7 +65,7 @@ std::string verdicts_in_full(const Report& r) {
   std::string items;
   for (const MachineRow& m : r.machines) {
     if (m.verdict == Verdict::kReference || m.verdict == Verdict::kFaster || m.verdict == Verdict::kSlower) continue;
-    items += "<li>" + xml_text(row_name(m)) + ": " + xml_text(verdict_column().text(m)) + "</li>\n";
+    items += "<li>" + xml_text(row_name(m)) + ": " + xml_text(verdict_text(m)) + "</li>\n";
   }
   if (items.empty()) return "";
   return "<details><summary>The verdicts in full</summary>\n<ul>\n" + items + "</ul>\n</details>\n";
@@ -128,7 +129,7 @@ void write_html(const Report& r, const Sink& out) {
       "</p>\n" + fleet_html(r, fleet));
   std::string header;
   for (const Column& c : columns()) {
-    if (c.text != nullptr) header += cell(c.title, "th");
+    if (c.in(kWide)) header += cell(c.title, "th");
   }
   // Where the rows are in several groups, each group's table is folded
   // under its name, so that a fleet's page opens on its summary.
@@ -159,12 +160,13 @@ void write_html(const Report& r, const Sink& out) {
       std::string row = m.verdict == Verdict::kReference ? "<tr class=\"reference\">" : "<tr>";
       row += cell(m.machine);
       for (const Column& c : columns()) {
-        if (c.text == nullptr) continue;
+        if (!c.in(kWide)) continue;
         // The basis, "12 vs 24 batches since ...", may take two lines, so that
         // the table keeps to a laptop's screen beside long names.
-        row += &c == &verdict_column()              ? verdict_cell(m)
-               : c.key == std::string_view("basis") ? "<td class=\"basis\">" + xml_text(c.text(m)) + "</td>"
-                                                    : cell(c.text(m));
+        const std::string_view key = c.key;
+        row += key == "verdict" ? verdict_cell(m)
+               : key == "basis" ? "<td class=\"basis\">" + xml_text(text_cell(c.value(m))) + "</td>"
+                                : cell(text_cell(c.value(m)));
       }
       out(row + "</tr>\n");
     }
@@ -214,16 +216,11 @@ void write_html(const Report& r, const Sink& out) {
                      : "";
     for (std::size_t i = unlisted; i < all.size(); ++i) {
       const RowChange& c = all[i];
-      changes += "<li>" +
-                 xml_text(std::to_string(i + 1) + ": " + when_words(*m.history, c) + ": " + change_words(c) + "; " +
-                          facts_words(c)) +
-                 "</li>";
+      changes += "<li>" + xml_text(std::to_string(i + 1) + ": " + change_sentence(*m.history, c)) + "</li>";
     }
     if (const std::optional<LastingDisturbance>& d = m.history->disturbance) {
       changes += "<li class=\"disturbance\">" +
-                 xml_text("lasting disturbance, " + disturbance_when_words(*d) + ": " + disturbance_ratio_words(*d) +
-                          ", those runs left out; disturbed: " + disturbance_kinds_words(*d)) +
-                 "</li>";
+                 xml_text(lasting_disturbance_words(*d) + "; disturbed: " + disturbance_kinds_words(*d)) + "</li>";
     }
     out("</figure>\n" + (changes.empty() ? "<p class=\"note\">" +
                                                xml_text(m.history->searched ? "No change found."

@@ -150,13 +150,10 @@ std::string disturbance(const Scale& s) {
   if (!disturbed) return {};
   const double dx = s.began ? s.x_at(*s.began) : kRight;
   const double percent = (disturbed->ratio - 1) * 100;
-  return "<g class=\"disturbance\"><title>" +
-         xml_text("lasting disturbance, " + disturbance_when_words(*disturbed) + ": " +
-                  disturbance_ratio_words(*disturbed) + ", those runs left out") +
-         "</title><rect x=\"" + fixed(dx) + "\" y=\"" + fixed(kTop - 6) + "\" width=\"" +
-         fixed(std::max(kRight - dx, 2.0)) + "\" height=\"" + fixed(kBottom - kTop + 14) +
-         "\" fill=\"#b42318\" fill-opacity=\"0.12\"/><text x=\"" + fixed(kRight) + "\" y=\"" + fixed(kBottom - 4) +
-         "\" text-anchor=\"end\" fill=\"#b42318\">" +
+  return "<g class=\"disturbance\"><title>" + xml_text(lasting_disturbance_words(*disturbed)) + "</title><rect x=\"" +
+         fixed(dx) + "\" y=\"" + fixed(kTop - 6) + "\" width=\"" + fixed(std::max(kRight - dx, 2.0)) + "\" height=\"" +
+         fixed(kBottom - kTop + 14) + "\" fill=\"#b42318\" fill-opacity=\"0.12\"/><text x=\"" + fixed(kRight) +
+         "\" y=\"" + fixed(kBottom - 4) + "\" text-anchor=\"end\" fill=\"#b42318\">" +
          xml_text(disturbance_kinds_words(*disturbed) + ": " + (percent < 0 ? "-" : "+") +
                   formatted(std::fabs(percent), std::chars_format::fixed, 1) + "%") +
          "</text></g>\n";

@@ -163,7 +163,9 @@ TEST(Report, NamesNeverBreakAFormat) {
   std::getline(markdown, row);
   int cells = 0;
   for (std::size_t i = 0; i < row.size(); ++i) cells += row[i] == '|' && (i == 0 || row[i - 1] != '\\');
-  EXPECT_EQ(cells, std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.text; }) + 2) << row;
+  EXPECT_EQ(cells,
+            std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.in(report::kWide); }) + 2)
+      << row;
 
   const std::string svg = report::render(report, std::string_view("svg"));
   EXPECT_NE(svg.find(">a&lt;b&gt;&amp;c&quot;d,e|f&apos;g*h\\i"), std::string::npos);
@@ -250,10 +252,10 @@ TEST(Report, HostileLinesThroughEveryFormat) {
       }
     } else if (format == std::string_view("csv")) {
       // Every column in every row, then the reference's, the 7 of a paired verdict and the group's.
+      long csv_fields = 0;
+      for (const report::Column& c : report::columns()) csv_fields += c.in(report::kCsv) ? 1 + c.ends : 0;
       for (const std::string& line : table)
-        EXPECT_EQ(std::count(line.begin(), line.end(), ','),
-                  std::ranges::count_if(report::columns(), [](const report::Column& c) { return c.csv; }) + 9)
-            << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), ','), csv_fields + 9) << line;
     } else if (format == std::string_view("json")) {
       EXPECT_EQ(nlohmann::json::parse(out)["machines"].size(), r->machines.size());
     } else if (format == std::string_view("openmetrics")) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "report/formats/paired_row.hpp"
 #include "report/registry.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
@@ -91,6 +92,39 @@ TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
     EXPECT_NE(json.find(R"("session":"s1")"), std::string::npos);
     EXPECT_EQ(json.find(R"("left_out":{})") == std::string::npos, counted < 6) << kind << json;
   }
+}
+
+// A session is one row for every format: the same sentence in JSON, Markdown
+// and the text notes, the same brief on the page, and the CSV row of side B
+// names its last session.
+TEST(Paired, EveryFormatReadsTheSessionsOneRow) {
+  report::Runs runs;
+  for (const std::string session : {"s1", "s2"}) {
+    for (int pair = 1; pair <= (session == "s1" ? 6 : 2); ++pair) {
+      runs.add(*report::log_run(line("A", pair, 1000 + pair, "", session)));
+      runs.add(*report::log_run(line("B", pair, (1000 + pair) * 0.9, "", session)));
+    }
+  }
+  const std::optional<report::Report> r = report::summarise(std::move(runs), std::nullopt);
+  ASSERT_TRUE(r);
+  const std::vector<report::PairedRow> rows = report::paired_rows(*r);
+  ASSERT_EQ(rows.size(), 2U);
+  EXPECT_EQ(rows[1].key, nullptr);
+  EXPECT_EQ(rows[1].sentence, "B/A: too few pairs for a verdict (" + rows[1].counted + ")");
+  std::string text = report::render(*r, std::string_view("text"));
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  const std::string json = report::render(*r, std::string_view("json"));
+  for (const report::PairedRow& p : rows) {
+    EXPECT_NE(json.find("\"text\":\"" + p.sentence + "\""), std::string::npos) << json;
+    EXPECT_NE(report::render(*r, std::string_view("markdown")).find(p.sentence), std::string::npos);
+    EXPECT_NE(report::render(*r, std::string_view("html")).find(p.brief), std::string::npos);
+    EXPECT_NE(text.find("Paired: " + p.sides + ": B/A"), std::string::npos) << text;
+  }
+  EXPECT_NE(rows[0].brief.find("0.9000, B slower (paired, 6 duet pairs counted, session s1)"), std::string::npos);
+  const report::MachineRow& b = *std::find_if(r->machines.begin(), r->machines.end(),
+                                              [](const report::MachineRow& m) { return m.machine == "box [B]"; });
+  EXPECT_EQ(report::paired_of(rows, b), &rows[1]);
+  EXPECT_NE(report::render(*r, std::string_view("csv")).find(",box [A],,,,,2,s2,"), std::string::npos);
 }
 
 }  // namespace
