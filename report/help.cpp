@@ -35,8 +35,8 @@ std::string help_paragraph() {
       "median relative to the reference machine (--reference, or else the middle row of the machines at as "
       "many digits and copies in its group by --group-by: " +
           group_by_words() + "; " + kDefaultGroupBy +
-          ", the processor, by default; a fleet of several groups and more than " + std::to_string(kFleetTableRows) +
-          " rows shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians "
+          ", the processor, by default; a fleet of more than " + std::to_string(kFleetTableRows) +
+          " rows, grouped, shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians "
           "unless "
           "--all-runs; the median's 95% interval (from " +
           std::to_string(kMinRunsForMedianInterval) +

@@ -8,19 +8,21 @@
 
 namespace report {
 
-// The text report of rows in several groups, more rows than this, shows the
-// fleet's lines alone unless --machines; and lists so many machines off
+// The text report of more rows than this, grouped, shows the fleet's lines
+// alone unless --machines; and lists so many machines off
 // their group, the JSON every one.
 constexpr std::size_t kFleetTableRows = 40;
 constexpr std::size_t kListedOffGroup = 12;
 
 // Whether a report shows its fleet alone, its groups and no row of their
-// own: rows in several groups, more than kFleetTableRows, without
-// --machines. The page then draws a chart a group, not one a row.
+// own: more than kFleetTableRows rows, grouped (one group of like machines
+// as well as several, but not rows whose group is all unknown), without
+// --machines. The page then draws a chart a
+// group, not one a row.
 bool fleet_alone(const Report& r);
 
 // The groups and the machines off them where the rows are in several
-// groups, then the changes shared by many machines of a group (events.hpp);
+// groups or the fleet is shown alone, then the changes shared by many machines of a group (events.hpp);
 // empty where there are neither, and such a report reads as before.
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet);
 

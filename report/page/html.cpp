@@ -133,7 +133,7 @@ void write_html(const Report& r, const Sink& out) {
   }
   // Where the rows are in several groups, each group's table is folded
   // under its name, so that a fleet's page opens on its summary.
-  const bool groups = several_groups(r);
+  const bool groups = alone || several_groups(r);
   std::vector<std::string> names;
   for (const MachineRow& m : r.machines) {
     if (std::find(names.begin(), names.end(), m.group()) == names.end()) names.push_back(m.group());

@@ -527,7 +527,7 @@ TEST(Pibench, DocsStateTheRulesNumbers) {
       {std::regex(R"((needs|from|with fewer than|needing) (\d+) batches a side)"), report::kLeastAnytimeValues, 4},
       {std::regex(R"((levels of|changes of) (\d+) or more machines)"), report::kEventMachines, 2},
       {std::regex(R"((a group of|group of fewer than) (\d+)( or more| machines))"), report::kLeastGroupForOff, 2},
-      {std::regex(R"((several groups and more than) (\d+) of them)"), report::kFleetTableRows, 2},
+      {std::regex(R"((more than) (\d+) rows( in groups|, grouped| keeps))"), report::kFleetTableRows, 4},
       {std::regex(R"((time is below|below) (\d+) ?% of (its|`elapsed`))"), driver::kDisturbance.min_cpu_share * 100, 3},
       {std::regex(R"((runs below|below) (0\.\d+) of)"), driver::kDisturbance.min_evenness, 3},
   };

@@ -180,4 +180,26 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
             51u);
 }
 
+
+// One group of like machines is a fleet too: past 40 rows its text keeps
+// to its group's line and the machines off it, and its page folds the
+// rows under one chart, as several groups' do; --group-by none keeps the
+// table.
+TEST(ReportGroups, OneGroupsFleetKeepsToAScreen) {
+  report::Report r = fleet(60, 20, 0.92, 1);
+  const std::string text = report::render(r, std::string_view("text"));
+  EXPECT_LE(std::count(text.begin(), text.end(), '\n'), 40) << text;
+  EXPECT_NE(text.find("Fleet by cpu: 1 group, 60 rows.\ncpu Like x4: 60 machines, level "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  m0 (cpu Like x4): 0.9"), std::string::npos) << text;
+  EXPECT_NE(text.find("60 rows: --machines lists each."), std::string::npos) << text;
+  const std::string page = report::render(r, std::string_view("html"));
+  EXPECT_EQ(count_of(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\""), 1u);
+  EXPECT_EQ(count_of(page, "class=\"timeline\""), 0u);
+  EXPECT_NE(page.find("<details class=\"group\"><summary>its 60 rows</summary>"), std::string::npos);
+  r.group_by = report::GroupBy{"none"};
+  const std::string flat = report::render(r, std::string_view("text"));
+  EXPECT_TRUE(flat.starts_with("machine ")) << flat;
+  EXPECT_GT(std::count(flat.begin(), flat.end(), '\n'), 60);
+}
+
 }  // namespace
