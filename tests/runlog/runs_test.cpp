@@ -291,6 +291,9 @@ TEST(Runs, LabelsReadAsLogged) {
   ASSERT_TRUE(run && run->facts);
   EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\\u0007"}}));
   EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
+  const auto paired =
+      report::log_run(head + R"("versus":{"session":"s\n\u202e","pair":1,"side":"B","design":"\u0007"}})");
+  EXPECT_EQ(paired->versus->session + paired->versus->design, "s\\n\\u202e\\u0007");  // shown as a name is
 }
 
 // Names that differ only in a control, bidirectional or invisible character
