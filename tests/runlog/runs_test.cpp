@@ -208,7 +208,13 @@ TEST(Runs, MedianOfFiguresInAnyOrder) {
     double median;
   };
   const Case cases[] = {
-      {{7}, 7}, {{9, 3}, 6}, {{3, 9}, 6}, {{5, 1, 3}, 3}, {{4, 1, 3, 2}, 2.5}, {{1e308, 1.7e308}, 1.35e308},
+      {{7}, 7},
+      {{9, 3}, 6},
+      {{3, 9}, 6},
+      {{5, 1, 3}, 3},
+      {{4, 1, 3, 2}, 2.5},
+      {{1e308, 1.7e308}, 1.35e308},
+      {{5e-324, 5e-324}, 5e-324},  // halves below the smallest normal double lose a bit
   };
   for (const Case& c : cases) EXPECT_EQ(report::median_of(c.figures), c.median) << c.figures.size();
 }
