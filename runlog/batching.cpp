@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "runlog/runs.hpp"
+#include "runlog/run.hpp"
 
 namespace report {
 

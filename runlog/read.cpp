@@ -192,9 +192,11 @@ std::optional<Run> log_run(const Json& run) {
     const std::optional<std::string> side = string_at(*versus, key::kSide);
     const std::optional<std::string> session = string_at(*versus, key::kSession);
     if (pair != nullptr && pair->is_number_integer() && session && (side == "A" || side == "B") && one_copy) {
-      logged.versus =
-          VersusPlace{*session, string_at(*versus, key::kDesign).value_or(""),
-                      static_cast<int>(std::clamp<std::int64_t>(pair->get<std::int64_t>(), 0, 1 << 30)), side == "B"};
+      // The session's name and design are shown as a machine's name is: a
+      // control or a line break would break a line of text or a table.
+      logged.versus = VersusPlace{
+          runtime::displayable(*session), runtime::displayable(string_at(*versus, key::kDesign).value_or("")),
+          static_cast<int>(std::clamp<std::int64_t>(pair->get<std::int64_t>(), 0, 1 << 30)), side == "B"};
     }
   }
   // Every logged run's start: a history puts its batches in time order.

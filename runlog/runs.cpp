@@ -62,7 +62,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
     PairedSession& session = sessions[run.versus->session];
     if (session.design.empty()) session.design = run.versus->design;
     RowKey& side = run.versus->side_b ? session.b : session.a;
-    if (side.machine.empty()) side = rows_[row_index].key;
+    // A side not seen yet has no digits (a logged run has 4 at least): a
+    // machine may be named "".
+    if (side.digits == 0) side = rows_[row_index].key;
     PairedSides& pair = session.pairs[run.versus->pair];
     (run.versus->side_b ? pair.b : pair.a).push_back(PairedLine{run.figure, rows_[row_index].key, run.disturbances});
   }

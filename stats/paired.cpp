@@ -73,7 +73,7 @@ std::vector<PairedRows> paired_rows(const std::map<std::string, PairedSession>& 
       }
       rows.log_ratios.push_back(std::log(sides.b[0].figure / sides.a[0].figure));
     }
-    if (rows.a.machine.empty() || rows.b.machine.empty()) continue;
+    if (rows.a.digits == 0 || rows.b.digits == 0) continue;  // a side never read
     rows.verdict = paired_verdict(rows.log_ratios, kSameBand);
     paired.push_back(std::move(rows));
   }

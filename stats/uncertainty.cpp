@@ -136,7 +136,12 @@ std::pair<double, double> rounding_share(const Side& x, const Side& y) {
 
 double median_of_sorted(std::span<const double> figures) {
   const std::size_t n = figures.size();
-  return n % 2 == 1 ? figures[n / 2] : figures[n / 2 - 1] / 2 + figures[n / 2] / 2;
+  if (n % 2 == 1) return figures[n / 2];
+  // Halved first, so that two figures near the largest double do not add up
+  // past it; kept between them (two figures come in any order), as halves
+  // of the least doubles round to 0.
+  const auto [low, high] = std::minmax(figures[n / 2 - 1], figures[n / 2]);
+  return std::clamp(low / 2 + high / 2, low, high);
 }
 
 double median_of(std::span<const double> values) {

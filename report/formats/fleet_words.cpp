@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "report/formats/group_words.hpp"
-#include "report/verdict/groups.hpp"
 #include "report/verdict/events.hpp"
+#include "report/verdict/groups.hpp"
 #include "stats/history.hpp"
 #include "stats/numbers.hpp"
 
@@ -42,7 +42,7 @@ std::vector<std::string> event_lines(const Report& r) {
 // "Off their group (...):" and a line a machine named; with one group,
 // nothing when none is named: its rows' verdicts say the rest.
 void add_off_group(const Report& r, const Fleet& fleet, std::vector<std::string>& lines) {
-  if (fleet.compared == 0 || (fleet.off.empty() && !several_groups(r) && !fleet_alone(r))) return;
+  if (fleet.compared == 0 || (fleet.off.empty() && !several_groups(r) && !large_fleet(r))) return;
   const std::string rule = " (" + std::to_string(fleet.compared) + " compared with their group's middle, each at " +
                            formatted(fleet.alpha, std::chars_format::general, 2) +
                            ", so that a steady fleet has none named in 95 % of reports)";
@@ -64,17 +64,19 @@ void add_off_group(const Report& r, const Fleet& fleet, std::vector<std::string>
 
 }  // namespace
 
-bool fleet_alone(const Report& r) {
-  if (r.group_by.name == "none" || r.machines.size() <= kFleetTableRows || r.every_row) return false;
+bool large_fleet(const Report& r) {
+  if (r.group_by.name == "none" || r.machines.size() <= kFleetTableRows) return false;
   // Rows that are all in the group of the unknown (record files, logs
   // without facts) are no fleet of like machines: their table stays.
   return several_groups(r) || r.machines.front().group() != kUnknownGroup;
 }
 
+bool fleet_alone(const Report& r) { return !r.every_row && large_fleet(r); }
+
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   std::vector<std::string> events = event_lines(r);
   std::vector<std::string> lines;
-  if (!several_groups(r) && !fleet_alone(r)) {
+  if (!several_groups(r) && !large_fleet(r)) {
     if (r.group_by.name != "none") add_off_group(r, fleet, lines);
     lines.insert(lines.end(), events.begin(), events.end());
     return lines;
@@ -84,8 +86,7 @@ std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet) {
   int machines = 0;
   for (const GroupLevel& g : fleet.groups) machines += g.machines;
   lines.push_back("Fleet by " + r.group_by.name + ": " + std::to_string(fleet.groups.size()) +
-                  (fleet.groups.size() == 1 ? " group, " : " groups, ") +
-                  std::to_string(machines) + " rows.");
+                  (fleet.groups.size() == 1 ? " group, " : " groups, ") + std::to_string(machines) + " rows.");
   for (const GroupLevel& g : fleet.groups) {
     std::string line =
         group_place(r, g.group, g.digits, g.copies, digits_differ) + ": " + std::to_string(g.machines) +

@@ -20,9 +20,13 @@ constexpr std::size_t kListedOffGroup = 12;
 // --machines. The page then draws a chart a
 // group, not one a row.
 bool fleet_alone(const Report& r);
+// The same fleet, with --machines or not: its lines are the same either
+// way, --machines lists the rows below them.
+bool large_fleet(const Report& r);
 
 // The groups and the machines off them where the rows are in several
-// groups or the fleet is shown alone, then the changes shared by many machines of a group (events.hpp);
+// groups or make a large fleet, then the changes shared by many machines
+// of a group (events.hpp);
 // empty where there are neither, and such a report reads as before.
 std::vector<std::string> fleet_lines(const Report& r, const Fleet& fleet);
 

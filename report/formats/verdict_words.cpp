@@ -53,7 +53,7 @@ const Words& words(Verdict verdict) { return kWords[static_cast<std::size_t>(ver
 
 // The difference from the reference in per cent, and the decimals that
 // show it off 0.
-double percent(const MachineRow& m) { return (m.ratio->ratio - 1) * 100; }
+double percent(const MachineRow& m) { return finite((m.ratio->ratio - 1) * 100); }
 int percent_decimals(const MachineRow& m) { return decimals_apart(percent(m), 0, 1); }
 
 }  // namespace
@@ -90,7 +90,7 @@ std::string short_verdict(const MachineRow& m) {
   const char* few = words(m.verdict).few;
   if (m.verdict != Verdict::kFaster && m.verdict != Verdict::kSlower) return few;
   return std::string(few) + (percent(m) >= 0 ? " +" : " -") +
-         formatted(std::fabs(percent(m)), std::chars_format::fixed, percent_decimals(m)) + " %";
+         short_fixed(std::fabs(percent(m)), percent_decimals(m), " %");
 }
 
 std::string ratio_note(const MachineRow& m) {

@@ -10,6 +10,7 @@
 #include "report/formats/columns.hpp"
 #include "report/page/page.hpp"
 #include "report/page/svg_parts.hpp"
+#include "report/verdict/summary.hpp"
 #include "stats/history.hpp"
 
 namespace report {
@@ -56,10 +57,11 @@ struct Scale {
       high = std::max(high, b.median);
     }
     // At least 2 % either side of the middle, so that a small change looks
-    // small.
-    if (const double middle = std::sqrt(low * high); high < middle * kLeastSpan) {
+    // small; the middle of the roots, as a product of figures of 1e300
+    // would be past the largest double, and the top kept to it.
+    if (const double middle = std::sqrt(low) * std::sqrt(high); high < middle * kLeastSpan) {
       low = std::min(low, middle / kLeastSpan);
-      high = std::max(high, middle * kLeastSpan);
+      high = finite(std::max(high, middle * kLeastSpan));
     }
   }
   double at(std::size_t b) const { return by_time ? *h.batches[b].start : static_cast<double>(b); }

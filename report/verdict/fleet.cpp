@@ -84,7 +84,8 @@ Fleet fleet_of(const Report& r) {
     const std::optional<AnytimeMean> d =
         anytime_difference(level_logs(*m), level_logs(*middle), Dependence::kDrifting, fleet.alpha);
     if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) continue;
-    fleet.off.push_back(OffGroup{m, std::exp(d->mean), {std::exp(d->interval.low), std::exp(d->interval.high)}});
+    fleet.off.push_back(OffGroup{
+        m, finite(std::exp(d->mean)), {finite(std::exp(d->interval.low)), finite(std::exp(d->interval.high))}});
   }
   return fleet;
 }

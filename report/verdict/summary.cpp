@@ -36,7 +36,8 @@ std::optional<double> MachineRow::current_since() const {
   return history->batches[history->current()].start;
 }
 
-double finite_ratio(double a, double b) { return std::min(a / b, std::numeric_limits<double>::max()); }
+double finite_ratio(double a, double b) { return finite(a / b); }
+double finite(double ratio) { return std::min(ratio, std::numeric_limits<double>::max()); }
 
 namespace {
 
@@ -211,7 +212,9 @@ void compare(MachineRow& m, const MachineRow& ref, double centre) {
     m.verdict = Verdict::kNoVariation;
     return;
   }
-  m.ratio = std::make_unique<const BatchRatio>(*batch_ratio(row_side, ref_side, timing_of(m), timing_of(ref)));
+  const BatchRatio ratio = *batch_ratio(row_side, ref_side, timing_of(m), timing_of(ref));
+  m.ratio = std::make_unique<const BatchRatio>(
+      BatchRatio{finite(ratio.ratio), {finite(ratio.interval.low), finite(ratio.interval.high)}, ratio.degrees});
   // Faster or slower as every comparison decides; short of that, what
   // would resolve a difference of kResolvable.
   const Call call = decide({std::log(m.ratio->interval.low), std::log(m.ratio->interval.high)}, kResolvable);

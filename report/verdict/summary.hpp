@@ -128,6 +128,10 @@ struct Report {
 
 // a / b for finite positive a and b, kept finite.
 double finite_ratio(double a, double b);
+// A ratio worked out as exp of a log ratio, kept finite as finite_ratio
+// keeps it: the largest double for one past it (a figure of 1e300 over one
+// of 1e-300), which JSON could only write as null.
+double finite(double ratio);
 
 // The summaries of `runs` (taken apart as it goes), each relative to the
 // row of the machine named `reference` at as many copies and digits, the

@@ -182,6 +182,21 @@ std::string log_line(const std::string& identifier, const std::string& digits, c
          figure + R"(,"result":"correct"})";
 }
 
+// Figures of 1e300 against 1e-300: a ratio past the largest double is kept
+// to it, so that no format writes inf (nor JSON a null in an interval).
+TEST(Report, RatiosPastTheLargestDoubleKeptFinite) {
+  report::Runs runs;
+  for (int b = 0; b < 16; ++b) {
+    report::Run run{b % 2 ? "huge" : "tiny", 64000, (b % 2 ? 1e300 : 1e-300) * (1 + 0.01 * (b % 3)), true};
+    run.batch = std::to_string(b);
+    runs.add(run);
+  }
+  const std::optional<report::Report> r = report::summarise(runs, std::string("tiny"));
+  EXPECT_TRUE(std::isfinite(r->machines.front().ratio->interval.high));
+  for (const std::string_view format : {"text", "csv", "html"})
+    EXPECT_EQ(report::render(*r, format).find("inf"), std::string::npos);
+}
+
 // Lines no run can have made, mixed in one file: only real runs count, and
 // every format stays valid, finite and aligned.
 TEST(Report, HostileLinesThroughEveryFormat) {

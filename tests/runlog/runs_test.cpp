@@ -208,7 +208,13 @@ TEST(Runs, MedianOfFiguresInAnyOrder) {
     double median;
   };
   const Case cases[] = {
-      {{7}, 7}, {{9, 3}, 6}, {{3, 9}, 6}, {{5, 1, 3}, 3}, {{4, 1, 3, 2}, 2.5}, {{1e308, 1.7e308}, 1.35e308},
+      {{7}, 7},
+      {{9, 3}, 6},
+      {{3, 9}, 6},
+      {{5, 1, 3}, 3},
+      {{4, 1, 3, 2}, 2.5},
+      {{1e308, 1.7e308}, 1.35e308},
+      {{5e-324, 5e-324}, 5e-324},  // halves below the smallest normal double lose a bit
   };
   for (const Case& c : cases) EXPECT_EQ(report::median_of(c.figures), c.median) << c.figures.size();
 }
@@ -291,6 +297,9 @@ TEST(Runs, LabelsReadAsLogged) {
   ASSERT_TRUE(run && run->facts);
   EXPECT_EQ(run->facts->labels, (runlog::Labels{{"pool", "b"}, {"rack", "r\\u0007"}}));
   EXPECT_TRUE(report::log_run(head + R"("labels":"rack=1"})")->facts->labels.empty());
+  const auto paired =
+      report::log_run(head + R"("versus":{"session":"s\n\u202e","pair":1,"side":"B","design":"\u0007"}})");
+  EXPECT_EQ(paired->versus->session + paired->versus->design, "s\\n\\u202e\\u0007");  // shown as a name is
 }
 
 // Names that differ only in a control, bidirectional or invisible character

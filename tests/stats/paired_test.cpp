@@ -70,13 +70,16 @@ TEST(Paired, PairsThatCannotBeTrustedAreLeftOutAndSaid) {
       {true, 0, 6, "B/A 0.90"},
       {false, 1, 4, "2 pairs left out: 2 with a side logged more than once"},  // a second B line
       {false, 2, 0, "6 pairs left out: 6 with a side logged more than once"},  // a session's name reused
-      {false, 3, 3, "3 pairs left out: 3 with sides not the session's"}};      // half relabelled
+      {false, 3, 3, "3 pairs left out: 3 with sides not the session's"},       // half relabelled
+      {false, 4, 6, "B/A 0.90"}};                                              // side A named ""
   for (const auto& [all_runs, kind, counted, says] : cases) {
     report::Runs runs(all_runs);
     for (int pair = 1; pair <= 6; ++pair) {
       const double a = 1000 + 100 * pair, b = a * (kind == 0 && !all_runs ? 0.5 : 0.9) * (pair % 2 ? 1 : 1.01);
       const bool swapped = kind == 3 && pair > 3;
-      runs.add(*report::log_run(line("A", pair, a, "", "s1", swapped ? "B" : "A")));
+      std::string side_a = line("A", pair, a, "", "s1", swapped ? "B" : "A");
+      if (kind == 4) side_a.replace(side_a.find("box [A]"), 7, "");
+      runs.add(*report::log_run(side_a));
       runs.add(*report::log_run(line("B", pair, b, kind == 0 ? held : "", "s1", swapped ? "A" : "B")));
       if ((kind == 1 && pair <= 2) || kind == 2) runs.add(*report::log_run(line("B", pair, a * 0.3, R"("x":1,)")));
       if (kind == 2) runs.add(*report::log_run(line("A", pair, a, R"("x":1,)")));

@@ -180,7 +180,6 @@ TEST(ReportGroups, AFleetsTextKeepsToAScreen) {
             51u);
 }
 
-
 // One group of like machines is a fleet too: past 40 rows its text keeps
 // to its group's line and the machines off it, and its page folds the
 // rows under one chart, as several groups' do; --group-by none keeps the
@@ -196,6 +195,9 @@ TEST(ReportGroups, OneGroupsFleetKeepsToAScreen) {
   EXPECT_EQ(count_of(page, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"group\""), 1u);
   EXPECT_EQ(count_of(page, "class=\"timeline\""), 0u);
   EXPECT_NE(page.find("<details class=\"group\"><summary>its 60 rows</summary>"), std::string::npos);
+  r.every_row = true;  // --machines: the same lines, the rows below them
+  const std::string every = report::render(r, std::string_view("text"));
+  EXPECT_TRUE(every.starts_with(text.substr(0, text.find("\n60 rows")) + "\nmachine ")) << every;
   r.group_by = report::GroupBy{"none"};
   const std::string flat = report::render(r, std::string_view("text"));
   EXPECT_TRUE(flat.starts_with("machine ")) << flat;
