@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "runlog/known_keys.hpp"
 #include "runlog/log_keys.hpp"
@@ -146,8 +148,48 @@ std::optional<Start> start_seconds(const std::string& text) {
                local};
 }
 
-// A run log's line as a run, from its parsed JSON.
-std::optional<Run> log_run(const Json& run) {
+// A line's facts, and its processor as it names the machine of a line
+// without an identifier.
+struct LineFacts {
+  std::shared_ptr<const MachineFacts> facts;
+  std::optional<std::string> cpu;
+};
+LineFacts line_facts_of(const Json& run) {
+  LineFacts line{std::make_shared<const MachineFacts>(facts_of(run)), std::nullopt};
+  if (const Json* system = member(run, key::kSystem); system != nullptr && system->is_object()) {
+    line.cpu = string_at(*system, key::kCpu);
+  }
+  return line;
+}
+
+// The keys of a line's facts. A log's lines mostly repeat their machine's
+// facts: these keys of a plain line are not built but kept as their text,
+// and facts read before are found again by it.
+constexpr std::array<std::string_view, 4> kFactKeys{key::kVersion, key::kSystem, key::kLabels, key::kBuild};
+using FactTexts = std::array<std::string_view, kFactKeys.size()>;
+
+class KnownFacts {
+ public:
+  const LineFacts& of(const FactTexts& texts) {
+    key_.clear();
+    for (const std::string_view text : texts) key_.append(text).append(1, '\0');  // no JSON text holds a NUL
+    if (const auto found = seen_.find(key_); found != seen_.end()) return found->second;
+    if (seen_.size() == kMost) seen_.clear();
+    Json run = Json::object();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
+    }
+    return seen_.emplace(key_, line_facts_of(run)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4096;  // facts kept; then begun again
+  std::string key_;
+  std::unordered_map<std::string, LineFacts> seen_;
+};
+
+// A run log's line as a run, from its parsed JSON and its facts.
+std::optional<Run> log_run(const Json& run, const LineFacts& facts) {
   if (!run.is_object() || member(run, key::kVersion) == nullptr) return std::nullopt;
   // Only a correct run measured anything.
   if (string_at(run, key::kResult) != key::kCorrect) return std::nullopt;
@@ -171,17 +213,14 @@ std::optional<Run> log_run(const Json& run) {
     return std::nullopt;
   }
   std::optional<std::string> machine = string_at(run, key::kIdentifier);
-  if (!machine) {
-    const Json* system = member(run, key::kSystem);
-    if (system != nullptr && system->is_object()) machine = string_at(*system, key::kCpu);
-  }
+  if (!machine) machine = facts.cpu;
   if (!machine) return std::nullopt;
   Run logged{*machine,
              static_cast<int>(digits->get<std::int64_t>()),
              figure->get<double>(),
              true,
              {},
-             facts_of(run),
+             facts.facts,
              one_copy ? 1 : static_cast<int>(copies->get<std::uint64_t>())};
   logged.batch = string_at(run, key::kBatch).value_or("");
   if (const Json* place = member(run, key::kRunIndex); place != nullptr && place->is_number_integer()) {
@@ -260,21 +299,36 @@ std::string lone_surrogates_replaced(std::string_view text) {
   return mended;
 }
 
-// The keys log_run reads, of the line and of its facts.
-constexpr std::array<std::string_view, 17> kReadKeys{
-    key::kVersion,    key::kResult,    key::kDigits,         key::kCopies,   key::kPreciseFigure, key::kThroughput,
-    key::kIdentifier, key::kSystem,    key::kBatch,          key::kRunIndex, key::kVersus,        key::kStart,
-    key::kElapsed,    key::kDisturbed, key::kDisturbedKinds, key::kLabels,   key::kBuild};
+// The keys log_run reads of the line, besides its facts (the version
+// in both, for whether the line is a log's).
+constexpr std::array<std::string_view, 14> kReadKeys{
+    key::kVersion, key::kResult,    key::kDigits, key::kCopies,  key::kPreciseFigure,
+    key::kThroughput, key::kIdentifier, key::kBatch,  key::kRunIndex, key::kVersus,
+    key::kStart,   key::kElapsed,   key::kDisturbed, key::kDisturbedKinds};
 
-// A log line parsed: the keys read of a plain line, or the whole of any
-// other; one refused for a lone surrogate is read with it replaced.
-Json parsed(std::string_view text) {
-  if (std::optional<Json> known = runlog::known_keys(text, kReadKeys)) return std::move(*known);
+// A log line parsed: the keys read of a plain line and the text of its
+// facts, or the whole of any other; one refused for a lone surrogate is
+// read with it replaced.
+struct Parsed {
+  Json json;
+  std::optional<FactTexts> facts;  // a plain line's
+};
+Parsed parsed(std::string_view text) {
+  FactTexts facts;
+  if (std::optional<Json> known = runlog::known_keys(text, kReadKeys, kFactKeys, facts)) {
+    return {std::move(*known), facts};
+  }
   Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded() && text.find("\\u") != std::string_view::npos) {
     json = Json::parse(lone_surrogates_replaced(text), nullptr, false);
   }
-  return json;
+  return {std::move(json), std::nullopt};
+}
+
+// A parsed line as a run, its facts found again where they were read before.
+std::optional<Run> log_run(const Parsed& line, KnownFacts& known) {
+  if (!line.json.is_object() || member(line.json, key::kVersion) == nullptr) return std::nullopt;
+  return log_run(line.json, line.facts ? known.of(*line.facts) : line_facts_of(line.json));
 }
 
 }  // namespace
@@ -286,12 +340,16 @@ std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
   return run;
 }
 
-std::optional<Run> log_run(std::string_view line) { return log_run(parsed(line)); }
+std::optional<Run> log_run(std::string_view line) {
+  KnownFacts known;
+  return log_run(parsed(line), known);
+}
 
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
   std::string text_read;
   runtime::FileUnit::Line line{};
   std::size_t unread = 0;  // bytes since the last run, or the start
+  KnownFacts known;
   for (bool first = true;; first = false) {
     bool cut = false;
     const runtime::FileUnit::ReadResult read = file.read_line(text_read, kMaxLine, cut, kMaxUnread - unread);
@@ -311,9 +369,10 @@ bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
     // A record line's machine may start with a brace too.
     std::optional<Run> run;
     if (start != std::string_view::npos && text[start] == '{') {
-      const Json json = parsed(text);
+      const Parsed line_parsed = parsed(text);
+      const Json& json = line_parsed.json;
       runs.log_lines = runs.log_lines || (json.is_object() && member(json, key::kVersion) != nullptr);
-      run = log_run(json);
+      run = log_run(line_parsed, known);
     }
     if (!run && text_read.size() <= runtime::FileUnit::kLineWidth) {
       // A record line is short: read as the record file reads its lines.

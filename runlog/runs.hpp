@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include "runlog/batch_figures.hpp"
 #include "runlog/batch_names.hpp"
 #include "runlog/labels.hpp"
+#include "runlog/number_table.hpp"
 
 namespace report {
 
@@ -43,8 +43,9 @@ struct Run {
   // What disturbed a logged run, each reason's kind ("cpu share",
   // "uneven"); empty for a clean run or one that could not tell.
   std::vector<std::string> disturbances = {};
-  std::optional<MachineFacts> facts = std::nullopt;  // a logged run's
-  int copies = 1;                                    // run at once; the figure is their throughput
+  // A logged run's; the runs of a machine mostly share one.
+  std::shared_ptr<const MachineFacts> facts = nullptr;
+  int copies = 1;  // run at once; the figure is their throughput
   // The batch a logged run names; empty for a record line or an older
   // log's line, which are put in batches by where and when they ran.
   std::string batch = {};
@@ -144,12 +145,6 @@ class Runs {
   // A start more than a day after `now` (seconds since 1970, the reader's
   // clock) is one the clock could not have read.
   explicit Runs(bool all_runs = false, double now = clock_now()) : all_runs_(all_runs), now_(now) {}
-  // A copy or a move builds a new Runs; an assignment would keep the
-  // index's memory of the one assigned to while taking the other's.
-  Runs(const Runs&) = default;
-  Runs(Runs&&) = default;
-  Runs& operator=(const Runs&) = delete;
-  Runs& operator=(Runs&&) = delete;
   void add(const Run& run);
   bool all_runs() const { return all_runs_; }
   std::int64_t skipped_lines = 0;
@@ -230,30 +225,6 @@ class Runs {
       return (p.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(p.place) * 1000003u) ^ p.number;
     }
   };
-  // A row's place in rows_, found by its key without a second copy of it:
-  // an entry keeps the key's hash, and a lookup brings the key and rows_.
-  struct Entry {
-    std::size_t hash;
-    std::size_t row;
-  };
-  // A key is compared with a row's only when their hashes are equal.
-  struct Probe {
-    const RowKey& key;
-    std::size_t hash;
-    const Rows& rows;
-    bool operator==(const Entry& e) const noexcept { return hash == e.hash && rows[e.row].key == key; }
-  };
-  struct EntryHash {
-    using is_transparent = void;
-    std::size_t operator()(const Entry& entry) const noexcept { return entry.hash; }
-    std::size_t operator()(const Probe& probe) const noexcept { return probe.hash; }
-  };
-  struct EntryEqual {
-    using is_transparent = void;
-    bool operator()(const Entry& a, const Entry& b) const noexcept { return a.row == b.row; }
-    bool operator()(const Probe& p, const Entry& e) const noexcept { return p == e; }
-    bool operator()(const Entry& e, const Probe& p) const noexcept { return p == e; }
-  };
   std::int64_t inferred_ = 0;
   std::unordered_map<std::size_t, Unnamed> unnamed_;  // by row, lines with a start
   std::unordered_map<std::size_t, Unnamed> undated_;  // by row, lines without one
@@ -295,12 +266,9 @@ class Runs {
   bool all_runs_;
   double now_;
   Rows rows_;
-  // The index's nodes in blocks of their own, given back whole with the
-  // index: a million rows leave no holes among the rows' own memory. (A
-  // copy's index takes the heap's.)
-  std::shared_ptr<std::pmr::monotonic_buffer_resource> index_memory_ =
-      std::make_shared<std::pmr::monotonic_buffer_resource>();
-  std::pmr::unordered_set<Entry, EntryHash, EntryEqual> index_{index_memory_.get()};
+  // Each row's number (its place in rows_, from 1) by its key, which the
+  // table does not copy.
+  runlog::NumberTable index_;
 };
 
 }  // namespace report

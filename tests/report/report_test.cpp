@@ -487,7 +487,7 @@ TEST(Report, TheNarrowTableInAFewWords) {
     int b = 0;
     for (const double f : figures) {
       const std::string id = machine + std::to_string(b++);
-      runs.add(report::Run{machine, 64000, f, true, {}, std::nullopt, 1, id});
+      runs.add(report::Run{machine, 64000, f, true, {}, nullptr, 1, id});
     }
   };
   batches("fast", {456301, 456400, 455000, 457000, 456800, 455900});
@@ -525,7 +525,7 @@ TEST(Report, TheTextTableKeepsToANarrowTerminal) {
     const double figures[] = {456301, 410000};
     for (const char* machine : {"Debian 12 VM, 2 cores, x86-64 build", "slow"}) {
       runs.add(report::Run{
-          machine, 64000, figures[machine[0] == 's'] + b * 100, true, {}, std::nullopt, 1, std::to_string(b / 2)});
+          machine, 64000, figures[machine[0] == 's'] + b * 100, true, {}, nullptr, 1, std::to_string(b / 2)});
     }
   }
   const std::optional<report::Report> r = report::summarise(runs, std::nullopt);
