@@ -6,10 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 #include <nlohmann/json.hpp>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "runlog/known_keys.hpp"
 #include "runlog/log_keys.hpp"
@@ -345,49 +348,177 @@ std::optional<Run> log_run(std::string_view line) {
   return log_run(parsed(line), known);
 }
 
+namespace {
+
+using Result = runtime::FileUnit::ReadResult;
+
+// A line as the file gave it, and what it is: its run, if any, and
+// whether it was a log's line.
+struct LineRead {
+  Result result;
+  std::size_t size;      // of its text; a cut line's text is not kept
+  std::size_t unbroken;  // as FileUnit::read_line tells it
+  bool cut;
+  bool first;  // the file's first
+  std::optional<Run> run = std::nullopt;
+  bool log_line = false;
+};
+
+// What a line's text is.
+void take_apart(std::string_view text_read, LineRead& read, KnownFacts& known) {
+  std::string_view text = text_read;
+  if (read.first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t start = text.find_first_not_of(" \t");
+  // A record line's machine may start with a brace too.
+  if (start != std::string_view::npos && text[start] == '{') {
+    const Parsed line_parsed = parsed(text);
+    const Json& json = line_parsed.json;
+    read.log_line = json.is_object() && member(json, key::kVersion) != nullptr;
+    read.run = log_run(line_parsed, known);
+  }
+  if (!read.run && text_read.size() <= runtime::FileUnit::kLineWidth) {
+    // A record line is short: read as the record file reads its lines.
+    runtime::FileUnit::Line line;
+    line.length = text_read.size();
+    line.cut = false;
+    std::copy(text_read.begin(), text_read.end(), line.columns.begin());
+    read.run = record_run(line);
+  }
+}
+
+// The next line read, up to `give_up` bytes without a line end.
+LineRead next_line(runtime::FileUnit& file, std::string& text, bool first, std::size_t give_up) {
+  LineRead read{Result::kRecord, 0, 0, false, first};
+  read.result = file.read_line(text, kMaxLine, read.cut, give_up, &read.unbroken);
+  read.size = text.size();
+  return read;
+}
+
+// A line taken into `runs` in its turn, `unread` the bytes since the last
+// run: false when the file is read no further, `ended` then set to what
+// read_runs gives.
+bool taken(LineRead& read, Runs& runs, std::size_t& unread, int source, bool& ended) {
+  // A read that gave up sooner would have found the line endless.
+  runs.endless = runs.endless || read.result == Result::kEndless || read.unbroken > kMaxUnread - unread;
+  if (read.result == Result::kError || read.result == Result::kEnd || runs.endless) {
+    ended = read.result == Result::kEnd && !runs.endless;
+    return false;
+  }
+  unread += (read.cut ? kMaxLine : read.size) + 1;
+  if (unread > kMaxUnread) {
+    runs.endless = true;
+    ended = false;
+    return false;
+  }
+  runs.log_lines = runs.log_lines || read.log_line;
+  if (read.cut) {
+    ++runs.skipped_lines;
+    ++runs.long_lines;
+  } else if (read.run) {
+    read.run->source = source;
+    unread = 0;
+    runs.add(*read.run);
+  } else {
+    ++runs.skipped_lines;
+  }
+  return true;
+}
+
+// A regular file read in two threads: while one takes the runs of a part
+// of the file into `runs` and reads the next part, both take apart the
+// lines of the part between; the runs go into `runs` in the file's order,
+// as read_runs takes them. A line is read with the most `give_up` of any
+// (the bytes since the last run are not known yet), and taken() tells from
+// its `unbroken` what a read with less would have given.
+struct Part {
+  std::string text;  // its lines end to end
+  std::vector<LineRead> lines;
+  bool last = false;  // ends with the file's end, an error or an endless line
+};
+constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+// Of a part's lines, those the other thread takes apart: this one also
+// reads and takes in the runs.
+constexpr double kOtherShare = 0.75;
+
+void read_part(runtime::FileUnit& file, Part& part, bool& first) {
+  part.text.clear();
+  part.lines.clear();
+  part.last = false;
+  std::string line;
+  while (part.text.size() < kPartBytes && !part.last) {
+    LineRead read = next_line(file, line, first, kMaxUnread);
+    first = false;
+    part.last = read.result != Result::kRecord;
+    part.text += line;
+    part.lines.push_back(std::move(read));
+  }
+}
+
+// Lines [from, to) of a part.
+void take_apart(Part& part, std::size_t from, std::size_t to, KnownFacts& known) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < from; ++i) at += part.lines[i].size;
+  for (std::size_t i = from; i < to; ++i) {
+    LineRead& read = part.lines[i];
+    if (read.result == Result::kRecord && !read.cut) take_apart(std::string_view(part.text).substr(at, read.size), read, known);
+    at += read.size;
+  }
+}
+
+bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
+  std::size_t unread = 0;
+  bool first = true, ended = false;
+  KnownFacts known[2];
+  Part parts[3];  // taken in, taken apart, read
+  Part *in = &parts[0], *apart = &parts[1], *next = &parts[2];
+  read_part(file, *apart, first);
+  for (bool more = !apart->last;;) {
+    const auto split = static_cast<std::size_t>(static_cast<double>(apart->lines.size()) * kOtherShare);
+    std::exception_ptr failed;
+    std::thread other([&] {
+      try {
+        take_apart(*apart, 0, split, known[0]);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    bool going = true;
+    try {
+      for (LineRead& read : in->lines) {
+        if (going && !taken(read, runs, unread, source, ended)) going = false;
+      }
+      if (going && more) read_part(file, *next, first);
+      if (going) take_apart(*apart, split, apart->lines.size(), known[1]);
+    } catch (...) {
+      other.join();
+      throw;
+    }
+    other.join();
+    if (failed) std::rethrow_exception(failed);
+    if (!going) return ended;
+    if (!more) {
+      for (LineRead& read : apart->lines) {
+        if (!taken(read, runs, unread, source, ended)) return ended;
+      }
+      return true;  // not reached: the last part ends with kEnd, kError or kEndless
+    }
+    std::swap(in, apart);
+    std::swap(apart, next);
+    more = !apart->last;
+  }
+}
+
+}  // namespace
+
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
-  std::string text_read;
-  runtime::FileUnit::Line line{};
+  if (file.regular()) return read_in_two(file, runs, source);
+  std::string text;
   std::size_t unread = 0;  // bytes since the last run, or the start
   KnownFacts known;
-  for (bool first = true;; first = false) {
-    bool cut = false;
-    const runtime::FileUnit::ReadResult read = file.read_line(text_read, kMaxLine, cut, kMaxUnread - unread);
-    runs.endless = runs.endless || read == runtime::FileUnit::ReadResult::kEndless;
-    if (read == runtime::FileUnit::ReadResult::kError || runs.endless) return false;
-    if (read == runtime::FileUnit::ReadResult::kEnd) return true;
-    unread += (cut ? kMaxLine : text_read.size()) + 1;
-    if (unread > kMaxUnread) return !(runs.endless = true);
-    if (cut) {
-      ++runs.skipped_lines;
-      ++runs.long_lines;
-      continue;
-    }
-    std::string_view text = text_read;
-    if (first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const std::size_t start = text.find_first_not_of(" \t");
-    // A record line's machine may start with a brace too.
-    std::optional<Run> run;
-    if (start != std::string_view::npos && text[start] == '{') {
-      const Parsed line_parsed = parsed(text);
-      const Json& json = line_parsed.json;
-      runs.log_lines = runs.log_lines || (json.is_object() && member(json, key::kVersion) != nullptr);
-      run = log_run(line_parsed, known);
-    }
-    if (!run && text_read.size() <= runtime::FileUnit::kLineWidth) {
-      // A record line is short: read as the record file reads its lines.
-      line.length = text_read.size();
-      line.cut = false;
-      std::copy(text_read.begin(), text_read.end(), line.columns.begin());
-      run = record_run(line);
-    }
-    if (run) {
-      run->source = source;
-      unread = 0;
-      runs.add(*run);
-    } else {
-      ++runs.skipped_lines;
-    }
+  for (bool first = true, ended = false;; first = false) {
+    LineRead read = next_line(file, text, first, kMaxUnread - unread);
+    if (read.result == Result::kRecord && !read.cut) take_apart(text, read, known);
+    if (!taken(read, runs, unread, source, ended)) return ended;
   }
 }
 
