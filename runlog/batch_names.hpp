@@ -5,6 +5,7 @@
 // numbers, some 55 bytes a name where a map of strings took over 100. The
 // block grows a megabyte at a time, never copied.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,7 @@ class BatchNames {
   };
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
   std::vector<std::string> blocks_;   // the names, end to end; a longer name a block of its own
-  std::vector<Place> places_;         // each name's, by its number - 1
+  std::deque<Place> places_;          // each name's, by its number - 1; in blocks, never copied
   NumberTable table_;                 // the numbers by their names
 };
 

@@ -240,7 +240,9 @@ class Runs {
     std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
     double place_figure = 0;
   };
-  std::vector<NamedBatch> named_batches_;
+  // In blocks, never copied as it grows: a study's millions of names would
+  // hold the old array and the new at once.
+  std::deque<NamedBatch> named_batches_;
   NamedBatch& named_batch(std::uint32_t number);  // made when new
   bool first_of_name(std::size_t row, std::size_t b) const;
   // The figure first read at a run's place, or nullopt when it is new (kept).
