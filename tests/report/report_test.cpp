@@ -444,6 +444,20 @@ TEST(Report, ReadInTwoAsLineByLine) {
   std::remove(name);
 }
 
+// A row's figures kept without optional's flag: none stays none through
+// every conversion, a figure (0 too) stays itself.
+TEST(Report, UnflaggedAsOptional) {
+  for (const std::optional<double> value : {std::optional<double>(), std::optional<double>(0.5), std::optional(0.0)}) {
+    const report::Unflagged<double> kept = value;
+    EXPECT_EQ(static_cast<std::optional<double>>(kept), value);
+    EXPECT_EQ(kept.value_or(-1), value.value_or(-1));
+  }
+  report::Unflagged<report::Interval> interval = std::nullopt;
+  EXPECT_FALSE(interval);
+  interval = report::Interval{0, 2};
+  EXPECT_TRUE(interval && interval->low == 0 && interval->high == 2);
+}
+
 // One table, the same on every platform, as glibc's wcwidth() counts columns.
 TEST(Report, DisplayWidthAsTheCLibraryCountsIt) {
   EXPECT_EQ(runtime::display_width("machine"), 7u);
