@@ -13,7 +13,8 @@ std::string_view BatchNames::name_of(std::uint32_t number) const {
 std::uint32_t BatchNames::number(std::string_view name) {
   const auto hash = [](std::string_view text) { return std::hash<std::string_view>()(text); };
   const std::uint32_t known = table_.find(
-      hash(name), [&](std::uint32_t n) { return name_of(n) == name; }, [&](std::uint32_t n) { return hash(name_of(n)); });
+      hash(name), [&](std::uint32_t n) { return name_of(n) == name; },
+      [&](std::uint32_t n) { return hash(name_of(n)); });
   if (known != 0) return known;
   if (blocks_.empty() || blocks_.back().size() + name.size() > blocks_.back().capacity()) {
     blocks_.emplace_back().reserve(std::max(kBlock, name.size()));

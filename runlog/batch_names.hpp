@@ -26,9 +26,9 @@ class BatchNames {
     std::uint32_t block, offset, size;
   };
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<std::string> blocks_;   // the names, end to end; a longer name a block of its own
-  std::deque<Place> places_;          // each name's, by its number - 1; in blocks, never copied
-  NumberTable table_;                 // the numbers by their names
+  std::vector<std::string> blocks_;  // the names, end to end; a longer name a block of its own
+  std::deque<Place> places_;         // each name's, by its number - 1; in blocks, never copied
+  NumberTable table_;                // the numbers by their names
 };
 
 }  // namespace runlog

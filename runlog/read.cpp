@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
-#include <nlohmann/json.hpp>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -305,9 +305,9 @@ std::string lone_surrogates_replaced(std::string_view text) {
 // The keys log_run reads of the line, besides its facts (the version
 // in both, for whether the line is a log's).
 constexpr std::array<std::string_view, 14> kReadKeys{
-    key::kVersion, key::kResult,    key::kDigits, key::kCopies,  key::kPreciseFigure,
-    key::kThroughput, key::kIdentifier, key::kBatch,  key::kRunIndex, key::kVersus,
-    key::kStart,   key::kElapsed,   key::kDisturbed, key::kDisturbedKinds};
+    key::kVersion,    key::kResult,     key::kDigits,    key::kCopies,        key::kPreciseFigure,
+    key::kThroughput, key::kIdentifier, key::kBatch,     key::kRunIndex,      key::kVersus,
+    key::kStart,      key::kElapsed,    key::kDisturbed, key::kDisturbedKinds};
 
 // A log line parsed: the keys read of a plain line and the text of its
 // facts, or the whole of any other; one refused for a lone surrogate is
@@ -460,7 +460,8 @@ void take_apart(Part& part, std::size_t from, std::size_t to, KnownFacts& known)
   for (std::size_t i = 0; i < from; ++i) at += part.lines[i].size;
   for (std::size_t i = from; i < to; ++i) {
     LineRead& read = part.lines[i];
-    if (read.result == Result::kRecord && !read.cut) take_apart(std::string_view(part.text).substr(at, read.size), read, known);
+    if (read.result == Result::kRecord && !read.cut)
+      take_apart(std::string_view(part.text).substr(at, read.size), read, known);
     at += read.size;
   }
 }

@@ -385,10 +385,11 @@ TEST(Report, ReadInTwoAsLineByLine) {
     } else if (i % 501 == 0) {
       line = record(machine, "   300.0000    ");
     } else {
-      line = R"({"pibench":"1.4.0","identifier":")" + machine + R"(","digits":4000,"batch":"b)" + std::to_string(i / 3) +
-             R"(","run":)" + std::to_string(i % 3 + 1) + R"(,"precise_figure":)" + std::to_string(1000 + i % 13) +
-             R"(,"result":"correct","system":{"kernel":"k)" + std::to_string(i / 20000) + R"("},"labels":{"rack":"r)" +
-             std::to_string(i % 2) + R"("},"slices":[)" + std::string(200, '1') + "]}";
+      line = R"({"pibench":"1.4.0","identifier":")" + machine + R"(","digits":4000,"batch":"b)" +
+             std::to_string(i / 3) + R"(","run":)" + std::to_string(i % 3 + 1) + R"(,"precise_figure":)" +
+             std::to_string(1000 + i % 13) + R"(,"result":"correct","system":{"kernel":"k)" +
+             std::to_string(i / 20000) + R"("},"labels":{"rack":"r)" + std::to_string(i % 2) + R"("},"slices":[)" +
+             std::string(200, '1') + "]}";
     }
     content += line + (i % 2 == 0 ? "\n" : "\r\n");
     if (std::optional<report::Run> run = line.starts_with('{') ? report::log_run(line) : std::nullopt) {
@@ -437,8 +438,7 @@ TEST(Report, ReadInTwoAsLineByLine) {
   for (const std::size_t give_up : {unbroken - 1, unbroken}) {
     runtime::FileUnit again;
     ASSERT_TRUE(again.open_for_reading(name));
-    EXPECT_EQ(again.read_line(text, 1000, cut, give_up) == runtime::FileUnit::ReadResult::kEndless,
-              give_up < unbroken);
+    EXPECT_EQ(again.read_line(text, 1000, cut, give_up) == runtime::FileUnit::ReadResult::kEndless, give_up < unbroken);
   }
   file.close();
   std::remove(name);
