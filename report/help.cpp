@@ -34,9 +34,10 @@ std::string help_paragraph() {
       "machine the runs, the median, best and worst figures, the spread (best - worst) / median and the "
       "median relative to the reference machine (--reference, or else the middle row of the machines at as "
       "many digits and copies in its group by --group-by: " +
-          group_by_words() + "; " + kDefaultGroupBy +
-          ", the processor, by default; a fleet of more than " + std::to_string(kFleetTableRows) +
-          " rows, grouped, shows its groups alone unless --machines), and the disturbed runs, which are left out of the medians "
+          group_by_words() + "; " + kDefaultGroupBy + ", the processor, by default; a fleet of more than " +
+          std::to_string(kFleetTableRows) +
+          " rows, grouped, shows its groups alone unless --machines), and the disturbed runs, which are left out of "
+          "the medians "
           "unless "
           "--all-runs; the median's 95% interval (from " +
           std::to_string(kMinRunsForMedianInterval) +

@@ -10,26 +10,12 @@ std::string_view BatchNames::name_of(std::uint32_t number) const {
   return std::string_view(blocks_[p.block]).substr(p.offset, p.size);
 }
 
-// Twice the slots, each name placed again, once the table is three
-// quarters full: a search stays a step or two.
-void BatchNames::grow() {
-  std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
-  const std::size_t mask = slots.size() - 1;
-  for (std::uint32_t n = 1; n <= places_.size(); ++n) {
-    std::size_t at = std::hash<std::string_view>()(name_of(n)) & mask;
-    while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = n;
-  }
-  slots_ = std::move(slots);
-}
-
 std::uint32_t BatchNames::number(std::string_view name) {
-  if ((places_.size() + 1) * 4 > slots_.size() * 3) grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t at = std::hash<std::string_view>()(name) & mask;
-  for (; slots_[at] != 0; at = (at + 1) & mask) {
-    if (name_of(slots_[at]) == name) return slots_[at];
-  }
+  const auto hash = [](std::string_view text) { return std::hash<std::string_view>()(text); };
+  const std::uint32_t known = table_.find(
+      hash(name), [&](std::uint32_t n) { return name_of(n) == name; },
+      [&](std::uint32_t n) { return hash(name_of(n)); });
+  if (known != 0) return known;
   if (blocks_.empty() || blocks_.back().size() + name.size() > blocks_.back().capacity()) {
     blocks_.emplace_back().reserve(std::max(kBlock, name.size()));
   }
@@ -38,7 +24,7 @@ std::uint32_t BatchNames::number(std::string_view name) {
                           static_cast<std::uint32_t>(name.size())});
   block.append(name);
   const auto made = static_cast<std::uint32_t>(places_.size());
-  slots_[at] = made;
+  table_.add(made);
   return made;
 }
 

@@ -2,12 +2,15 @@
 // The names of a log's batches, each given a number from 1 in the order
 // first read. A study's history holds millions of one-run batches: the
 // names are kept end to end in one block, found by an open table of their
-// numbers, some 50 bytes a name where a map of strings took over 100. The
+// numbers, some 55 bytes a name where a map of strings took over 100. The
 // block grows a megabyte at a time, never copied.
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runlog/number_table.hpp"
 
 namespace runlog {
 
@@ -19,14 +22,13 @@ class BatchNames {
 
  private:
   std::string_view name_of(std::uint32_t number) const;
-  void grow();
   struct Place {
     std::uint32_t block, offset, size;
   };
   static constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<std::string> blocks_;   // the names, end to end; a longer name a block of its own
-  std::vector<Place> places_;         // each name's, by its number - 1
-  std::vector<std::uint32_t> slots_;  // a number in a name's slot, or 0 for none
+  std::vector<std::string> blocks_;  // the names, end to end; a longer name a block of its own
+  std::deque<Place> places_;         // each name's, by its number - 1; in blocks, never copied
+  NumberTable table_;                // the numbers by their names
 };
 
 }  // namespace runlog

@@ -2,6 +2,7 @@
 // Where Runs puts each run: its batch in its row, and whether it was read
 // before.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <unordered_map>
@@ -82,7 +83,9 @@ class Batching {
     std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
     double place_figure = 0;
   };
-  std::vector<NamedBatch> named_batches_;
+  // In blocks, never copied as it grows: a study's millions of names would
+  // hold the old array and the new at once.
+  std::deque<NamedBatch> named_batches_;
   NamedBatch& named_batch(std::uint32_t number);  // made when new
   bool first_of_name(const std::vector<Batch>& batches, std::size_t row, std::size_t b) const;
   std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read, where not in named_batches_

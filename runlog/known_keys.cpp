@@ -1,5 +1,6 @@
 #include "runlog/known_keys.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -16,7 +17,9 @@ constexpr int kMaxDepth = 32;
 // gives up (false), leaving the line to the full parser.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+  explicit Scanner(std::string_view text, std::span<const std::string_view> raw_keys = {},
+                   std::span<std::string_view> raw = {})
+      : at_(text.data()), end_(text.data() + text.size()), raw_keys_(raw_keys), raw_(raw) {}
 
   void space() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
@@ -86,20 +89,29 @@ class Scanner {
         member = &(*out)[std::string(name)];
         *member = Json();  // a repeated name: the last one's value
       }
+      const std::size_t raw = keys != nullptr ? raw_place(name) : raw_keys_.size();
+      space();
+      const char* from = at_;
       if (!value(member, depth)) return false;
+      if (raw < raw_keys_.size()) raw_[raw] = std::string_view(from, static_cast<std::size_t>(at_ - from));
     } while (take(','));
     return take('}');
   }
 
  private:
-  static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
+  static std::size_t place(std::span<const std::string_view> keys, std::string_view name) {
     // The size and the first letter first: most names differ in those,
     // and a whole comparison per key would cost most of the scan.
-    for (const std::string_view key : keys) {
-      if (name.size() == key.size() && (name.empty() || name[0] == key[0]) && name == key) return true;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::string_view key = keys[i];
+      if (name.size() == key.size() && (name.empty() || name[0] == key[0]) && name == key) return i;
     }
-    return false;
+    return keys.size();
   }
+  static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
+    return place(keys, name) < keys.size();
+  }
+  std::size_t raw_place(std::string_view name) const { return place(raw_keys_, name); }
   bool array(Json* out, int depth) {
     if (!take('[')) return false;
     if (out != nullptr) *out = Json::array();
@@ -172,12 +184,16 @@ class Scanner {
 
   const char* at_;
   const char* end_;
+  std::span<const std::string_view> raw_keys_;  // of the line's own members
+  std::span<std::string_view> raw_;
 };
 
 }  // namespace
 
-std::optional<Json> known_keys(std::string_view line, std::span<const std::string_view> keys) {
-  Scanner scanner(line);
+std::optional<Json> known_keys(std::string_view line, std::span<const std::string_view> keys,
+                               std::span<const std::string_view> raw_keys, std::span<std::string_view> raw) {
+  std::fill(raw.begin(), raw.end(), std::string_view());
+  Scanner scanner(line, raw_keys, raw);
   Json object;
   if (!scanner.object(&object, &keys, 1) || !scanner.done()) return std::nullopt;
   return object;

@@ -14,6 +14,12 @@ namespace runlog {
 // (an escape or a byte outside ASCII in a string, a number beyond a
 // double, nesting deeper than 32, a syntax error...), which the full
 // parser then reads, accepts or refuses.
-std::optional<nlohmann::json> known_keys(std::string_view line, std::span<const std::string_view> keys);
+//
+// The members named in `raw_keys` are checked but not built: raw[i] is
+// the text of the last value of the name raw_keys[i] (a string with its
+// quotes), empty when the line has none. `raw` holds as many as raw_keys.
+std::optional<nlohmann::json> known_keys(std::string_view line, std::span<const std::string_view> keys,
+                                         std::span<const std::string_view> raw_keys = {},
+                                         std::span<std::string_view> raw = {});
 
 }  // namespace runlog

@@ -6,8 +6,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "runlog/known_keys.hpp"
 #include "runlog/log_keys.hpp"
@@ -146,8 +151,48 @@ std::optional<Start> start_seconds(const std::string& text) {
                local};
 }
 
-// A run log's line as a run, from its parsed JSON.
-std::optional<Run> log_run(const Json& run) {
+// A line's facts, and its processor as it names the machine of a line
+// without an identifier.
+struct LineFacts {
+  std::shared_ptr<const MachineFacts> facts;
+  std::optional<std::string> cpu;
+};
+LineFacts line_facts_of(const Json& run) {
+  LineFacts line{std::make_shared<const MachineFacts>(facts_of(run)), std::nullopt};
+  if (const Json* system = member(run, key::kSystem); system != nullptr && system->is_object()) {
+    line.cpu = string_at(*system, key::kCpu);
+  }
+  return line;
+}
+
+// The keys of a line's facts. A log's lines mostly repeat their machine's
+// facts: these keys of a plain line are not built but kept as their text,
+// and facts read before are found again by it.
+constexpr std::array<std::string_view, 4> kFactKeys{key::kVersion, key::kSystem, key::kLabels, key::kBuild};
+using FactTexts = std::array<std::string_view, kFactKeys.size()>;
+
+class KnownFacts {
+ public:
+  const LineFacts& of(const FactTexts& texts) {
+    key_.clear();
+    for (const std::string_view text : texts) key_.append(text).append(1, '\0');  // no JSON text holds a NUL
+    if (const auto found = seen_.find(key_); found != seen_.end()) return found->second;
+    if (seen_.size() == kMost) seen_.clear();
+    Json run = Json::object();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
+    }
+    return seen_.emplace(key_, line_facts_of(run)).first->second;
+  }
+
+ private:
+  static constexpr std::size_t kMost = 4096;  // facts kept; then begun again
+  std::string key_;
+  std::unordered_map<std::string, LineFacts> seen_;
+};
+
+// A run log's line as a run, from its parsed JSON and its facts.
+std::optional<Run> log_run(const Json& run, const LineFacts& facts) {
   if (!run.is_object() || member(run, key::kVersion) == nullptr) return std::nullopt;
   // Only a correct run measured anything.
   if (string_at(run, key::kResult) != key::kCorrect) return std::nullopt;
@@ -171,17 +216,14 @@ std::optional<Run> log_run(const Json& run) {
     return std::nullopt;
   }
   std::optional<std::string> machine = string_at(run, key::kIdentifier);
-  if (!machine) {
-    const Json* system = member(run, key::kSystem);
-    if (system != nullptr && system->is_object()) machine = string_at(*system, key::kCpu);
-  }
+  if (!machine) machine = facts.cpu;
   if (!machine) return std::nullopt;
   Run logged{*machine,
              static_cast<int>(digits->get<std::int64_t>()),
              figure->get<double>(),
              true,
              {},
-             facts_of(run),
+             facts.facts,
              one_copy ? 1 : static_cast<int>(copies->get<std::uint64_t>())};
   logged.batch = string_at(run, key::kBatch).value_or("");
   if (const Json* place = member(run, key::kRunIndex); place != nullptr && place->is_number_integer()) {
@@ -262,21 +304,36 @@ std::string lone_surrogates_replaced(std::string_view text) {
   return mended;
 }
 
-// The keys log_run reads, of the line and of its facts.
-constexpr std::array<std::string_view, 17> kReadKeys{
-    key::kVersion,    key::kResult,    key::kDigits,         key::kCopies,   key::kPreciseFigure, key::kThroughput,
-    key::kIdentifier, key::kSystem,    key::kBatch,          key::kRunIndex, key::kVersus,        key::kStart,
-    key::kElapsed,    key::kDisturbed, key::kDisturbedKinds, key::kLabels,   key::kBuild};
+// The keys log_run reads of the line, besides its facts (the version
+// in both, for whether the line is a log's).
+constexpr std::array<std::string_view, 14> kReadKeys{
+    key::kVersion,    key::kResult,     key::kDigits,    key::kCopies,        key::kPreciseFigure,
+    key::kThroughput, key::kIdentifier, key::kBatch,     key::kRunIndex,      key::kVersus,
+    key::kStart,      key::kElapsed,    key::kDisturbed, key::kDisturbedKinds};
 
-// A log line parsed: the keys read of a plain line, or the whole of any
-// other; one refused for a lone surrogate is read with it replaced.
-Json parsed(std::string_view text) {
-  if (std::optional<Json> known = runlog::known_keys(text, kReadKeys)) return std::move(*known);
+// A log line parsed: the keys read of a plain line and the text of its
+// facts, or the whole of any other; one refused for a lone surrogate is
+// read with it replaced.
+struct Parsed {
+  Json json;
+  std::optional<FactTexts> facts;  // a plain line's
+};
+Parsed parsed(std::string_view text) {
+  FactTexts facts;
+  if (std::optional<Json> known = runlog::known_keys(text, kReadKeys, kFactKeys, facts)) {
+    return {std::move(*known), facts};
+  }
   Json json = Json::parse(text, nullptr, false);
   if (json.is_discarded() && text.find("\\u") != std::string_view::npos) {
     json = Json::parse(lone_surrogates_replaced(text), nullptr, false);
   }
-  return json;
+  return {std::move(json), std::nullopt};
+}
+
+// A parsed line as a run, its facts found again where they were read before.
+std::optional<Run> log_run(const Parsed& line, KnownFacts& known) {
+  if (!line.json.is_object() || member(line.json, key::kVersion) == nullptr) return std::nullopt;
+  return log_run(line.json, line.facts ? known.of(*line.facts) : line_facts_of(line.json));
 }
 
 }  // namespace
@@ -288,49 +345,183 @@ std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
   return run;
 }
 
-std::optional<Run> log_run(std::string_view line) { return log_run(parsed(line)); }
+std::optional<Run> log_run(std::string_view line) {
+  KnownFacts known;
+  return log_run(parsed(line), known);
+}
+
+namespace {
+
+using Result = runtime::FileUnit::ReadResult;
+
+// A line as the file gave it, and what it is: its run, if any, and
+// whether it was a log's line.
+struct LineRead {
+  Result result;
+  std::size_t size;      // of its text; a cut line's text is not kept
+  std::size_t unbroken;  // as FileUnit::read_line tells it
+  bool cut;
+  bool first;  // the file's first
+  std::optional<Run> run = std::nullopt;
+  bool log_line = false;
+};
+
+// What a line's text is.
+void take_apart(std::string_view text_read, LineRead& read, KnownFacts& known) {
+  std::string_view text = text_read;
+  if (read.first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  const std::size_t start = text.find_first_not_of(" \t");
+  // A record line's machine may start with a brace too.
+  if (start != std::string_view::npos && text[start] == '{') {
+    const Parsed line_parsed = parsed(text);
+    const Json& json = line_parsed.json;
+    read.log_line = json.is_object() && member(json, key::kVersion) != nullptr;
+    read.run = log_run(line_parsed, known);
+  }
+  if (!read.run && text_read.size() <= runtime::FileUnit::kLineWidth) {
+    // A record line is short: read as the record file reads its lines.
+    runtime::FileUnit::Line line;
+    line.length = text_read.size();
+    line.cut = false;
+    std::copy(text_read.begin(), text_read.end(), line.columns.begin());
+    read.run = record_run(line);
+  }
+}
+
+// The next line read, up to `give_up` bytes without a line end.
+LineRead next_line(runtime::FileUnit& file, std::string& text, bool first, std::size_t give_up) {
+  LineRead read{Result::kRecord, 0, 0, false, first};
+  read.result = file.read_line(text, kMaxLine, read.cut, give_up, &read.unbroken);
+  read.size = text.size();
+  return read;
+}
+
+// A line taken into `runs` in its turn, `unread` the bytes since the last
+// run: false when the file is read no further, `ended` then set to what
+// read_runs gives.
+bool taken(LineRead& read, Runs& runs, std::size_t& unread, int source, bool& ended) {
+  // A read that gave up sooner would have found the line endless.
+  runs.endless = runs.endless || read.result == Result::kEndless || read.unbroken > kMaxUnread - unread;
+  if (read.result == Result::kError || read.result == Result::kEnd || runs.endless) {
+    ended = read.result == Result::kEnd && !runs.endless;
+    return false;
+  }
+  unread += (read.cut ? kMaxLine : read.size) + 1;
+  if (unread > kMaxUnread) {
+    runs.endless = true;
+    ended = false;
+    return false;
+  }
+  runs.log_lines = runs.log_lines || read.log_line;
+  if (read.cut) {
+    ++runs.skipped_lines;
+    ++runs.long_lines;
+  } else if (read.run) {
+    read.run->source = source;
+    unread = 0;
+    runs.add(*read.run);
+  } else {
+    ++runs.skipped_lines;
+  }
+  return true;
+}
+
+// A regular file read in two threads: while one takes the runs of a part
+// of the file into `runs` and reads the next part, both take apart the
+// lines of the part between; the runs go into `runs` in the file's order,
+// as read_runs takes them. A line is read with the most `give_up` of any
+// (the bytes since the last run are not known yet), and taken() tells from
+// its `unbroken` what a read with less would have given.
+struct Part {
+  std::string text;  // its lines end to end
+  std::vector<LineRead> lines;
+  bool last = false;  // ends with the file's end, an error or an endless line
+};
+constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+// Of a part's lines, those the other thread takes apart: this one also
+// reads and takes in the runs.
+constexpr double kOtherShare = 0.75;
+
+void read_part(runtime::FileUnit& file, Part& part, bool& first) {
+  part.text.clear();
+  part.lines.clear();
+  part.last = false;
+  std::string line;
+  while (part.text.size() < kPartBytes && !part.last) {
+    LineRead read = next_line(file, line, first, kMaxUnread);
+    first = false;
+    part.last = read.result != Result::kRecord;
+    part.text += line;
+    part.lines.push_back(std::move(read));
+  }
+}
+
+// Lines [from, to) of a part.
+void take_apart(Part& part, std::size_t from, std::size_t to, KnownFacts& known) {
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < from; ++i) at += part.lines[i].size;
+  for (std::size_t i = from; i < to; ++i) {
+    LineRead& read = part.lines[i];
+    if (read.result == Result::kRecord && !read.cut)
+      take_apart(std::string_view(part.text).substr(at, read.size), read, known);
+    at += read.size;
+  }
+}
+
+bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
+  std::size_t unread = 0;
+  bool first = true, ended = false;
+  KnownFacts known[2];
+  Part parts[3];  // taken in, taken apart, read
+  Part *in = &parts[0], *apart = &parts[1], *next = &parts[2];
+  read_part(file, *apart, first);
+  for (bool more = !apart->last;;) {
+    const auto split = static_cast<std::size_t>(static_cast<double>(apart->lines.size()) * kOtherShare);
+    std::exception_ptr failed;
+    std::thread other([&] {
+      try {
+        take_apart(*apart, 0, split, known[0]);
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    bool going = true;
+    try {
+      for (LineRead& read : in->lines) {
+        if (going && !taken(read, runs, unread, source, ended)) going = false;
+      }
+      if (going && more) read_part(file, *next, first);
+      if (going) take_apart(*apart, split, apart->lines.size(), known[1]);
+    } catch (...) {
+      other.join();
+      throw;
+    }
+    other.join();
+    if (failed) std::rethrow_exception(failed);
+    if (!going) return ended;
+    if (!more) {
+      for (LineRead& read : apart->lines) {
+        if (!taken(read, runs, unread, source, ended)) return ended;
+      }
+      return true;  // not reached: the last part ends with kEnd, kError or kEndless
+    }
+    std::swap(in, apart);
+    std::swap(apart, next);
+    more = !apart->last;
+  }
+}
+
+}  // namespace
 
 bool read_runs(runtime::FileUnit& file, Runs& runs, int source) {
-  std::string text_read;
-  runtime::FileUnit::Line line{};
+  if (file.regular()) return read_in_two(file, runs, source);
+  std::string text;
   std::size_t unread = 0;  // bytes since the last run, or the start
-  for (bool first = true;; first = false) {
-    bool cut = false;
-    const runtime::FileUnit::ReadResult read = file.read_line(text_read, kMaxLine, cut, kMaxUnread - unread);
-    runs.endless = runs.endless || read == runtime::FileUnit::ReadResult::kEndless;
-    if (read == runtime::FileUnit::ReadResult::kError || runs.endless) return false;
-    if (read == runtime::FileUnit::ReadResult::kEnd) return true;
-    unread += (cut ? kMaxLine : text_read.size()) + 1;
-    if (unread > kMaxUnread) return !(runs.endless = true);
-    if (cut) {
-      ++runs.skipped_lines;
-      ++runs.long_lines;
-      continue;
-    }
-    std::string_view text = text_read;
-    if (first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-    const std::size_t start = text.find_first_not_of(" \t");
-    // A record line's machine may start with a brace too.
-    std::optional<Run> run;
-    if (start != std::string_view::npos && text[start] == '{') {
-      const Json json = parsed(text);
-      runs.log_lines = runs.log_lines || (json.is_object() && member(json, key::kVersion) != nullptr);
-      run = log_run(json);
-    }
-    if (!run && text_read.size() <= runtime::FileUnit::kLineWidth) {
-      // A record line is short: read as the record file reads its lines.
-      line.length = text_read.size();
-      line.cut = false;
-      std::copy(text_read.begin(), text_read.end(), line.columns.begin());
-      run = record_run(line);
-    }
-    if (run) {
-      run->source = source;
-      unread = 0;
-      runs.add(*run);
-    } else {
-      ++runs.skipped_lines;
-    }
+  KnownFacts known;
+  for (bool first = true, ended = false;; first = false) {
+    LineRead read = next_line(file, text, first, kMaxUnread - unread);
+    if (read.result == Result::kRecord && !read.cut) take_apart(text, read, known);
+    if (!taken(read, runs, unread, source, ended)) return ended;
   }
 }
 

@@ -36,8 +36,9 @@ struct Run {
   // What disturbed a logged run, each reason's kind ("cpu share",
   // "uneven"); empty for a clean run or one that could not tell.
   std::vector<std::string> disturbances = {};
-  std::optional<MachineFacts> facts = std::nullopt;  // a logged run's
-  int copies = 1;                                    // run at once; the figure is their throughput
+  // A logged run's; the runs of a machine mostly share one.
+  std::shared_ptr<const MachineFacts> facts = nullptr;
+  int copies = 1;  // run at once; the figure is their throughput
   // The batch a logged run names; empty for a record line or an older
   // log's line, which are put in batches by where and when they ran.
   std::string batch = {};

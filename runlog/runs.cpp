@@ -34,13 +34,13 @@ void Runs::add(const Run& run) {
 
 std::size_t Runs::row_of(const Run& run) {
   RowKey key{runtime::displayable(run.machine), run.digits, run.copies};
-  const std::size_t hash = RowKeyHash()(key);
-  auto entry = index_.find(Probe{key, hash, rows_});
-  if (entry == index_.end()) {
-    entry = index_.insert(Entry{hash, rows_.size()}).first;
-    rows_.push_back(Row{std::move(key), Figures{}});
-  }
-  return entry->row;
+  const std::uint32_t known = index_.find(
+      RowKeyHash()(key), [&](std::uint32_t n) { return rows_[n - 1].key == key; },
+      [&](std::uint32_t n) { return RowKeyHash()(rows_[n - 1].key); });
+  if (known != 0) return known - 1;
+  rows_.push_back(Row{std::move(key), Figures{}});
+  index_.add(static_cast<std::uint32_t>(rows_.size()));
+  return rows_.size() - 1;
 }
 
 void Runs::add_in_order(std::size_t row_index, const Run& run) {
@@ -71,8 +71,9 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   Figures& figures = rows_[row_index].figures;
   figures.precise = figures.precise && run.precise;
   std::uint32_t facts = 0;
-  if (run.facts && rows_[row_index].last_facts != 0 && *facts_[rows_[row_index].last_facts - 1] == *run.facts) {
-    facts = rows_[row_index].last_facts;
+  const std::uint32_t last = rows_[row_index].last_facts;
+  if (run.facts && last != 0 && (facts_[last - 1] == run.facts || *facts_[last - 1] == *run.facts)) {
+    facts = last;
   } else if (run.facts) {
     const MachineFacts& f = *run.facts;
     std::string joined;
@@ -83,7 +84,7 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
     for (const auto& [key, value] : f.labels) joined.append(key).append(1, '=').append(value).append(1, '\0');
     const auto [known, fresh] =
         facts_index_.try_emplace(std::move(joined), static_cast<std::uint32_t>(facts_.size() + 1));
-    if (fresh) facts_.push_back(std::make_shared<const MachineFacts>(f));
+    if (fresh) facts_.push_back(run.facts);
     facts = known->second;
     rows_[row_index].last_facts = facts;
   }
@@ -129,7 +130,6 @@ void Runs::count_facts(std::size_t row, Batch& batch, std::uint32_t facts) {
 
 Runs::Rows Runs::take_rows() && {
   index_ = decltype(index_)();
-  index_memory_.reset();
   batching_ = Batching();
   facts_tally_ = decltype(facts_tally_)();
   batch_names_ = decltype(batch_names_)();

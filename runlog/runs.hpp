@@ -5,7 +5,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +14,7 @@
 
 #include "runlog/batch_names.hpp"
 #include "runlog/batching.hpp"
+#include "runlog/number_table.hpp"
 #include "runlog/run.hpp"
 
 namespace report {
@@ -84,12 +84,6 @@ class Runs {
   // A start more than a day after `now` (seconds since 1970, the reader's
   // clock) is one the clock could not have read.
   explicit Runs(bool all_runs = false, double now = clock_now()) : all_runs_(all_runs), now_(now) {}
-  // A copy or a move builds a new Runs; an assignment would keep the
-  // index's memory of the one assigned to while taking the other's.
-  Runs(const Runs&) = default;
-  Runs(Runs&&) = default;
-  Runs& operator=(const Runs&) = delete;
-  Runs& operator=(Runs&&) = delete;
   void add(const Run& run);
   bool all_runs() const { return all_runs_; }
   std::int64_t skipped_lines = 0;
@@ -131,30 +125,6 @@ class Runs {
   // The row of a run's machine, digits and copies, made when it is new.
   std::size_t row_of(const Run& run);
   void add_in_order(std::size_t row_index, const Run& run);
-  // A row's place in rows_, found by its key without a second copy of it:
-  // an entry keeps the key's hash, and a lookup brings the key and rows_.
-  struct Entry {
-    std::size_t hash;
-    std::size_t row;
-  };
-  // A key is compared with a row's only when their hashes are equal.
-  struct Probe {
-    const RowKey& key;
-    std::size_t hash;
-    const Rows& rows;
-    bool operator==(const Entry& e) const noexcept { return hash == e.hash && rows[e.row].key == key; }
-  };
-  struct EntryHash {
-    using is_transparent = void;
-    std::size_t operator()(const Entry& entry) const noexcept { return entry.hash; }
-    std::size_t operator()(const Probe& probe) const noexcept { return probe.hash; }
-  };
-  struct EntryEqual {
-    using is_transparent = void;
-    bool operator()(const Entry& a, const Entry& b) const noexcept { return a.row == b.row; }
-    bool operator()(const Probe& p, const Entry& e) const noexcept { return p == e; }
-    bool operator()(const Entry& e, const Probe& p) const noexcept { return p == e; }
-  };
   runlog::BatchNames batch_names_;  // a log's batches, each a number
   Batching batching_;               // each run's batch, and the runs read before
   std::vector<std::shared_ptr<const MachineFacts>> facts_;
@@ -162,12 +132,9 @@ class Runs {
   bool all_runs_;
   double now_;
   Rows rows_;
-  // The index's nodes in blocks of their own, given back whole with the
-  // index: a million rows leave no holes among the rows' own memory. (A
-  // copy's index takes the heap's.)
-  std::shared_ptr<std::pmr::monotonic_buffer_resource> index_memory_ =
-      std::make_shared<std::pmr::monotonic_buffer_resource>();
-  std::pmr::unordered_set<Entry, EntryHash, EntryEqual> index_{index_memory_.get()};
+  // Each row's number (its place in rows_, from 1) by its key, which the
+  // table does not copy.
+  runlog::NumberTable index_;
 };
 
 }  // namespace report

@@ -90,6 +90,9 @@ std::optional<FileId> file_id(File file);
 // The file `name` names now (links followed); nullopt when there is none.
 std::optional<FileId> file_id_of(const char* name);
 
+// Whether the open file is a regular file (on Windows, a disk file).
+bool is_regular_file(File file);
+
 // Cuts the file at `size`; false on an error.
 bool truncate(File file, std::int64_t size);
 

@@ -133,6 +133,11 @@ File open_file_for_reading(const char* name) {
   return fd < 0 ? kNoFile : fd;
 }
 
+bool is_regular_file(File file) {
+  struct stat st {};
+  return ::fstat(file, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 File open_stream_for_reading(const char* name) {
   if (std::string_view(name) == "-") {
     const int fd = ::fcntl(0, F_DUPFD_CLOEXEC, 3);

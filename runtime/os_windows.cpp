@@ -126,6 +126,8 @@ File open_file_for_reading(const char* name) {
   return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<File>(handle);
 }
 
+bool is_regular_file(File file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }
+
 File open_stream_for_reading(const char* name) {
   HANDLE handle = INVALID_HANDLE_VALUE;
   if (std::string_view(name) == "-") {

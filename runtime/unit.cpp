@@ -72,9 +72,17 @@ ByteSource& console_input() {
 
 bool FileUnit::open(const char* name) { return adopt(os::open_file(name)); }
 
-bool FileUnit::open_for_reading(const char* name) { return adopt(os::open_file_for_reading(name)); }
+bool FileUnit::open_for_reading(const char* name) {
+  if (!adopt(os::open_file_for_reading(name))) return false;
+  regular_ = os::is_regular_file(open_files[slot_].file);
+  return true;
+}
 
-bool FileUnit::open_stream_for_reading(const char* name) { return adopt(os::open_stream_for_reading(name)); }
+bool FileUnit::open_stream_for_reading(const char* name) {
+  if (!adopt(os::open_stream_for_reading(name))) return false;
+  regular_ = std::string_view(name) != "-" && os::is_regular_file(open_files[slot_].file);
+  return true;
+}
 
 bool FileUnit::open_for_writing(const char* name) { return adopt(os::open_file_for_writing(name)); }
 
@@ -86,7 +94,7 @@ bool FileUnit::adopt(os::File file) {
       slot_ = i;
       serial_ = open_files[i].serial;
       begin_ = end_ = 0;
-      at_end_ = ended_without_newline_ = false;
+      at_end_ = ended_without_newline_ = regular_ = false;
       return true;
     }
   }
@@ -148,9 +156,11 @@ FileUnit::ReadResult FileUnit::read_line(Line& line) {
   return ReadResult::kRecord;
 }
 
-FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up) {
+FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up,
+                                         std::size_t* unbroken) {
   line.clear();
   cut = false;
+  if (unbroken != nullptr) *unbroken = 0;
   for (std::size_t read = 0;;) {
     const bool any = read > 0;
     const int c = fill();
@@ -172,6 +182,7 @@ FileUnit::ReadResult FileUnit::read_line(std::string& line, std::size_t limit, b
     }
     begin_ += size;
     read += size;
+    if (newline == nullptr && unbroken != nullptr) *unbroken = read;
     if (newline == nullptr && read > give_up) return ReadResult::kEndless;
     if (newline != nullptr) {
       ++begin_;

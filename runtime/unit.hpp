@@ -90,7 +90,11 @@ class FileUnit {
 
   // The next line whole when it has at most `limit` bytes; a longer one is
   // read past and given empty, with `cut` set, up to `give_up` bytes.
-  ReadResult read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up = SIZE_MAX);
+  // `unbroken`, when given, is set to the most bytes of the line read
+  // before its end was in the buffer: a read with a `give_up` below it
+  // would have given kEndless.
+  ReadResult read_line(std::string& line, std::size_t limit, bool& cut, std::size_t give_up = SIZE_MAX,
+                       std::size_t* unbroken = nullptr);
 
   // Formatted read "(a50)": the next line's first 50 bytes, blank-padded.
   ReadResult read_a50(Record50& record);
@@ -109,6 +113,9 @@ class FileUnit {
   void lock_exclusive();
   void unlock();
 
+  // A regular file opened by its name (not standard input, a pipe or a device).
+  bool regular() const { return regular_; }
+
   // What the open file is; nullopt when it is not open or cannot be told.
   std::optional<os::FileId> id() const;
 
@@ -125,6 +132,7 @@ class FileUnit {
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
   bool ended_without_newline_ = false;
+  bool regular_ = false;
 };
 
 // Whether two names lead to one file: the same path once links are

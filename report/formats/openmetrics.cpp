@@ -133,7 +133,7 @@ const Family kFamilies[] = {
          "first shows it.",
      new_changes},
     {"pibench_relative_ratio", "ratio", "The row's level over its reference's, at the same digits and copies.",
-     [](const MachineRow& m) { return m.relative; }},
+     [](const MachineRow& m) -> std::optional<double> { return m.relative; }},
     {"pibench_relative_low_ratio", "ratio", "Lower end of the relative level's 95 % interval" + kAtEveryLook,
      [](const MachineRow& m) { return m.ratio ? std::optional<double>(m.ratio->interval.low) : std::nullopt; }},
     {"pibench_relative_high_ratio", "ratio", "Upper end of the relative level's 95 % interval" + kAtEveryLook,

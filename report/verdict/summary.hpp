@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report/verdict/groups.hpp"
+#include "report/verdict/unflagged.hpp"
 #include "runlog/runs.hpp"
 #include "stats/decision.hpp"
 #include "stats/history.hpp"
@@ -72,15 +73,15 @@ struct MachineRow {
   // ratio of their batches' geometric mean medians; nullopt when it has none.
   // Where either side's level changed, of the two current levels (the
   // batches since each one's last change), as its interval is.
-  std::optional<double> relative;
-  std::optional<double> relative_history;  // over every batch of both
+  Unflagged<double> relative;
+  Unflagged<double> relative_history;  // over every batch of both
   // With copies: the median over the copies times the same machine's median
   // at one copy and the same digits, 1 for perfect scaling; nullopt when
   // that row is missing.
-  std::optional<double> scaling;
+  Unflagged<double> scaling;
   std::vector<double> left_out_figures;       // their figures, in the order read
   Batches batches;                            // the figures batch by batch, in the order read
-  std::optional<Interval> median_ci;          // from 6 figures
+  Unflagged<Interval> median_ci;              // from 6 figures
   std::unique_ptr<const BatchRatio> ratio;    // against the reference, from 2 batches a side
   std::unique_ptr<const Plan> plan;           // for no difference found: what would resolve 1 %
   std::shared_ptr<const MachineFacts> facts;  // of its last logged run
@@ -104,6 +105,10 @@ struct MachineRow {
   static const std::string kNoGroup;
   const std::string* group_name = &kNoGroup;  // set_group() sets it
 };
+
+// Two to a block of the report's deque, which gives a larger row a block
+// of its own.
+static_assert(sizeof(MachineRow) <= 256);
 
 struct Report {
   std::string reference;

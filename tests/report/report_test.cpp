@@ -387,6 +387,94 @@ TEST(Report, LinesOfAnyLength) {
   EXPECT_NE(notes.find("1 other line skipped (1 longer than 16 MiB).\n"), std::string::npos) << notes;
 }
 
+// A file of several parts, read in two threads, gives the runs the lines
+// give one by one in its order: rows, batches and their figures, facts
+// shared by the lines that repeat them, the lines skipped; and a line's
+// unbroken bytes tell where a read with less room would have given up.
+TEST(Report, ReadInTwoAsLineByLine) {
+  std::string content, line;
+  report::Runs one_by_one;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string machine = "m" + std::to_string(i % 7);
+    if (i % 997 == 0) {
+      line = "not a run " + std::to_string(i);
+      ++one_by_one.skipped_lines;
+    } else if (i % 501 == 0) {
+      line = record(machine, "   300.0000    ");
+    } else {
+      line = R"({"pibench":"1.4.0","identifier":")" + machine + R"(","digits":4000,"batch":"b)" +
+             std::to_string(i / 3) + R"(","run":)" + std::to_string(i % 3 + 1) + R"(,"precise_figure":)" +
+             std::to_string(1000 + i % 13) + R"(,"result":"correct","system":{"kernel":"k)" +
+             std::to_string(i / 20000) + R"("},"labels":{"rack":"r)" + std::to_string(i % 2) + R"("},"slices":[)" +
+             std::string(200, '1') + "]}";
+    }
+    content += line + (i % 2 == 0 ? "\n" : "\r\n");
+    if (std::optional<report::Run> run = line.starts_with('{') ? report::log_run(line) : std::nullopt) {
+      one_by_one.add(*run);
+    } else if (!line.starts_with('{') && !line.starts_with('n')) {
+      runtime::FileUnit::Line record_line{};
+      record_line.length = line.size();
+      std::copy(line.begin(), line.end(), record_line.columns.begin());
+      one_by_one.add(*report::record_run(record_line));
+    }
+  }
+  const char* name = "parts.jsonl";
+  std::ofstream(name, std::ios::binary) << content;
+  report::Runs runs;
+  {
+    runtime::FileUnit file;
+    ASSERT_TRUE(file.open_for_reading(name));
+    ASSERT_TRUE(file.regular());
+    ASSERT_TRUE(report::read_runs(file, runs));
+  }
+  ASSERT_GT(content.size(), std::size_t{12} << 20);
+  EXPECT_EQ(runs.skipped_lines, one_by_one.skipped_lines);
+  EXPECT_TRUE(runs.log_lines);
+  ASSERT_EQ(runs.rows().size(), one_by_one.rows().size());
+  for (std::size_t r = 0; r < runs.rows().size(); ++r) {
+    const report::Row &a = runs.rows()[r], &b = one_by_one.rows()[r];
+    EXPECT_EQ(a.key, b.key);
+    ASSERT_EQ(a.figures.batches.size(), b.figures.batches.size());
+    for (std::size_t i = 0; i < a.figures.batches.size(); ++i) {
+      EXPECT_EQ(a.figures.batches[i].figures.to_vector(), b.figures.batches[i].figures.to_vector());
+      EXPECT_EQ(a.figures.batches[i].facts, b.figures.batches[i].facts);
+    }
+  }
+  // Two kernels by two racks: four facts, each kept once.
+  EXPECT_EQ(runs.facts().size(), 4u);
+
+  std::ofstream(name, std::ios::binary) << std::string(300000, 'x') << "\nshort\n";
+  runtime::FileUnit file;
+  ASSERT_TRUE(file.open_for_reading(name));
+  std::string text;
+  bool cut = false;
+  std::size_t unbroken = 0;
+  ASSERT_EQ(file.read_line(text, 1000, cut, SIZE_MAX, &unbroken), runtime::FileUnit::ReadResult::kRecord);
+  EXPECT_TRUE(cut);
+  EXPECT_GE(unbroken, 300000u - runtime::FileUnit::kLineWidth * 16);
+  for (const std::size_t give_up : {unbroken - 1, unbroken}) {
+    runtime::FileUnit again;
+    ASSERT_TRUE(again.open_for_reading(name));
+    EXPECT_EQ(again.read_line(text, 1000, cut, give_up) == runtime::FileUnit::ReadResult::kEndless, give_up < unbroken);
+  }
+  file.close();
+  std::remove(name);
+}
+
+// A row's figures kept without optional's flag: none stays none through
+// every conversion, a figure (0 too) stays itself.
+TEST(Report, UnflaggedAsOptional) {
+  for (const std::optional<double> value : {std::optional<double>(), std::optional<double>(0.5), std::optional(0.0)}) {
+    const report::Unflagged<double> kept = value;
+    EXPECT_EQ(static_cast<std::optional<double>>(kept), value);
+    EXPECT_EQ(kept.value_or(-1), value.value_or(-1));
+  }
+  report::Unflagged<report::Interval> interval = std::nullopt;
+  EXPECT_FALSE(interval);
+  interval = report::Interval{0, 2};
+  EXPECT_TRUE(interval && interval->low == 0 && interval->high == 2);
+}
+
 // One table, the same on every platform, as glibc's wcwidth() counts columns.
 TEST(Report, DisplayWidthAsTheCLibraryCountsIt) {
   EXPECT_EQ(runtime::display_width("machine"), 7u);
@@ -504,7 +592,7 @@ TEST(Report, TheNarrowTableInAFewWords) {
     int b = 0;
     for (const double f : figures) {
       const std::string id = machine + std::to_string(b++);
-      runs.add(report::Run{machine, 64000, f, true, {}, std::nullopt, 1, id});
+      runs.add(report::Run{machine, 64000, f, true, {}, nullptr, 1, id});
     }
   };
   batches("fast", {456301, 456400, 455000, 457000, 456800, 455900});
@@ -542,7 +630,7 @@ TEST(Report, TheTextTableKeepsToANarrowTerminal) {
     const double figures[] = {456301, 410000};
     for (const char* machine : {"Debian 12 VM, 2 cores, x86-64 build", "slow"}) {
       runs.add(report::Run{
-          machine, 64000, figures[machine[0] == 's'] + b * 100, true, {}, std::nullopt, 1, std::to_string(b / 2)});
+          machine, 64000, figures[machine[0] == 's'] + b * 100, true, {}, nullptr, 1, std::to_string(b / 2)});
     }
   }
   const std::optional<report::Report> r = report::summarise(runs, std::nullopt);

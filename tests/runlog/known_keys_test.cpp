@@ -70,6 +70,18 @@ TEST(KnownKeys, AsTheFullParseOrLeftToIt) {
     EXPECT_EQ(*fast, *expected) << c.line;
     // Of the same kind too: an integer stays one, 1.0 a double.
     EXPECT_EQ(fast->dump(), expected->dump()) << c.line;
+    // A key kept as its text: the last value's, as the full parse reads it.
+    constexpr std::array<std::string_view, 2> kAsText{"digits", "system"};
+    std::array<std::string_view, 2> texts{"stale", "stale"};
+    ASSERT_TRUE(runlog::known_keys(c.line, kKeys, kAsText, texts)) << c.line;
+    for (std::size_t i = 0; i < kAsText.size(); ++i) {
+      const std::string key(kAsText[i]);
+      if (expected->contains(key)) {
+        EXPECT_EQ(Json::parse(texts[i]), (*expected)[key]) << c.line;
+      } else {
+        EXPECT_TRUE(texts[i].empty()) << c.line;
+      }
+    }
   }
 }
 

@@ -316,7 +316,9 @@ TEST(Runs, NamesApartAndABatchsFacts) {
   for (const std::string batch : {"aab", "abb", "baa"}) {
     for (const char kernel : batch) {
       report::Run run = logged("m", 100, batch);
-      run.facts = report::MachineFacts{.kernel = std::string(1, kernel)};
+      report::MachineFacts facts;
+      facts.kernel = std::string(1, kernel);
+      run.facts = std::make_shared<const report::MachineFacts>(facts);
       runs.add(run);
     }
   }

@@ -190,7 +190,8 @@ TEST(History, TheVerdictComparesCurrentLevels) {
         report::Run run{machine, 1000, level * (1 + 0.002 * normal()), true, {}};
         run.batch = machine + std::to_string(b);
         run.start = t0 + 3600.0 * b + r;
-        run.facts = report::MachineFacts{"cpu", "2", "os", "k", "", b < 6 ? "old build" : "new build", "1.1.0"};
+        run.facts = std::make_shared<const report::MachineFacts>(
+            report::MachineFacts{"cpu", "2", "os", "k", "", b < 6 ? "old build" : "new build", "1.1.0"});
         runs.add(run);
       }
     }

@@ -18,7 +18,7 @@ TEST(TextWrap, EveryLineKeepsToTheTerminalAndEachChangeNamesItsRow) {
                            (b < 24 ? 450000.0 : 405000.0) * (1 + 0.003 * std::sin(b * 78.233 + digits)),
                            true,
                            {},
-                           std::nullopt,
+                           nullptr,
                            copies,
                            std::to_string(digits + copies) + "-" + std::to_string(b / 2)});
     }
