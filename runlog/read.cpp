@@ -10,6 +10,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -478,13 +479,21 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
   for (bool more = !apart->last;;) {
     const auto split = static_cast<std::size_t>(static_cast<double>(apart->lines.size()) * kOtherShare);
     std::exception_ptr failed;
-    std::thread other([&] {
+    const auto take_apart_first = [&] {
       try {
         take_apart(*apart, 0, split, known[0]);
       } catch (...) {
         failed = std::current_exception();
       }
-    });
+    };
+    // Where no thread can be started (a limit on processes), this one
+    // takes the whole part apart: the same runs, later.
+    std::thread other;
+    try {
+      other = std::thread(take_apart_first);
+    } catch (const std::system_error&) {
+      take_apart_first();
+    }
     bool going = true;
     try {
       for (LineRead& read : in->lines) {
@@ -493,10 +502,10 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
       if (going && more) read_part(file, *next, first);
       if (going) take_apart(*apart, split, apart->lines.size(), known[1]);
     } catch (...) {
-      other.join();
+      if (other.joinable()) other.join();
       throw;
     }
-    other.join();
+    if (other.joinable()) other.join();
     if (failed) std::rethrow_exception(failed);
     if (!going) return ended;
     if (!more) {
