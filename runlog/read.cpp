@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <system_error>
@@ -172,22 +174,47 @@ LineFacts line_facts_of(const Json& run) {
 constexpr std::array<std::string_view, 4> kFactKeys{key::kVersion, key::kSystem, key::kLabels, key::kBuild};
 using FactTexts = std::array<std::string_view, kFactKeys.size()>;
 
+constexpr std::size_t kMostFacts = 4096;  // facts kept; then begun again
+
+// The facts the threads of one file have made, so that the runs of a
+// machine share one MachineFacts whichever thread read them: a row then
+// finds its facts unchanged by their address, not by comparing their
+// texts. Asked only for facts a thread has not seen.
+class SharedFacts {
+ public:
+  template <class Make>
+  LineFacts of(const std::string& key, Make make) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (const auto found = made_.find(key); found != made_.end()) return found->second;
+    if (made_.size() == kMostFacts) made_.clear();
+    return made_.emplace(key, make()).first->second;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<std::string, LineFacts> made_;
+};
+
 class KnownFacts {
  public:
+  explicit KnownFacts(SharedFacts* shared = nullptr) : shared_(shared) {}
   const LineFacts& of(const FactTexts& texts) {
     key_.clear();
     for (const std::string_view text : texts) key_.append(text).append(1, '\0');  // no JSON text holds a NUL
     if (const auto found = seen_.find(key_); found != seen_.end()) return found->second;
-    if (seen_.size() == kMost) seen_.clear();
-    Json run = Json::object();
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
-    }
-    return seen_.emplace(key_, line_facts_of(run)).first->second;
+    if (seen_.size() == kMostFacts) seen_.clear();
+    const auto make = [&] {
+      Json run = Json::object();
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
+      }
+      return line_facts_of(run);
+    };
+    return seen_.emplace(key_, shared_ != nullptr ? shared_->of(key_, make) : make()).first->second;
   }
 
  private:
-  static constexpr std::size_t kMost = 4096;  // facts kept; then begun again
+  SharedFacts* shared_;
   std::string key_;
   std::unordered_map<std::string, LineFacts> seen_;
 };
@@ -436,52 +463,58 @@ bool taken(LineRead& read, Runs& runs, std::size_t& unread, int source, bool& en
 struct Part {
   std::string text;  // its lines end to end
   std::vector<LineRead> lines;
-  bool last = false;  // ends with the file's end, an error or an endless line
+  std::vector<std::size_t> starts;  // each line's in `text`
+  bool last = false;                // ends with the file's end, an error or an endless line
+  // The lines taken apart so far, or claimed: each thread claims the next
+  // kClaimedLines in turn, so that the one that also reads and takes in
+  // the runs takes apart the fewer.
+  std::atomic<std::size_t> claimed = 0;
 };
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
-// Of a part's lines, those the other thread takes apart: this one also
-// reads and takes in the runs.
-constexpr double kOtherShare = 0.75;
+constexpr std::size_t kClaimedLines = 64;
 
 void read_part(runtime::FileUnit& file, Part& part, bool& first) {
   part.text.clear();
   part.lines.clear();
+  part.starts.clear();
   part.last = false;
+  part.claimed = 0;
   std::string line;
   while (part.text.size() < kPartBytes && !part.last) {
     LineRead read = next_line(file, line, first, kMaxUnread);
     first = false;
     part.last = read.result != Result::kRecord;
+    part.starts.push_back(part.text.size());
     part.text += line;
     part.lines.push_back(std::move(read));
   }
 }
 
-// Lines [from, to) of a part.
-void take_apart(Part& part, std::size_t from, std::size_t to, KnownFacts& known) {
-  std::size_t at = 0;
-  for (std::size_t i = 0; i < from; ++i) at += part.lines[i].size;
-  for (std::size_t i = from; i < to; ++i) {
-    LineRead& read = part.lines[i];
-    if (read.result == Result::kRecord && !read.cut)
-      take_apart(std::string_view(part.text).substr(at, read.size), read, known);
-    at += read.size;
+// The lines of a part not yet claimed, claimed a few at a time.
+void take_apart(Part& part, KnownFacts& known) {
+  const std::size_t lines = part.lines.size();
+  for (std::size_t from; (from = part.claimed.fetch_add(kClaimedLines)) < lines;) {
+    for (std::size_t i = from; i < std::min(lines, from + kClaimedLines); ++i) {
+      LineRead& read = part.lines[i];
+      if (read.result == Result::kRecord && !read.cut)
+        take_apart(std::string_view(part.text).substr(part.starts[i], read.size), read, known);
+    }
   }
 }
 
 bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
   std::size_t unread = 0;
   bool first = true, ended = false;
-  KnownFacts known[2];
+  SharedFacts shared;
+  KnownFacts known[2] = {KnownFacts(&shared), KnownFacts(&shared)};
   Part parts[3];  // taken in, taken apart, read
   Part *in = &parts[0], *apart = &parts[1], *next = &parts[2];
   read_part(file, *apart, first);
   for (bool more = !apart->last;;) {
-    const auto split = static_cast<std::size_t>(static_cast<double>(apart->lines.size()) * kOtherShare);
     std::exception_ptr failed;
-    const auto take_apart_first = [&] {
+    const auto take_apart_there = [&] {
       try {
-        take_apart(*apart, 0, split, known[0]);
+        take_apart(*apart, known[0]);
       } catch (...) {
         failed = std::current_exception();
       }
@@ -490,9 +523,9 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
     // takes the whole part apart: the same runs, later.
     std::thread other;
     try {
-      other = std::thread(take_apart_first);
+      other = std::thread(take_apart_there);
     } catch (const std::system_error&) {
-      take_apart_first();
+      take_apart_there();
     }
     bool going = true;
     try {
@@ -500,7 +533,7 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
         if (going && !taken(read, runs, unread, source, ended)) going = false;
       }
       if (going && more) read_part(file, *next, first);
-      if (going) take_apart(*apart, split, apart->lines.size(), known[1]);
+      if (going) take_apart(*apart, known[1]);
     } catch (...) {
       if (other.joinable()) other.join();
       throw;
