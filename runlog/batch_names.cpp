@@ -6,8 +6,10 @@
 namespace runlog {
 
 std::string_view BatchNames::name_of(std::uint32_t number) const {
-  const Place& p = places_[number - 1];
-  return std::string_view(blocks_[p.block]).substr(p.offset, p.size);
+  const std::uint64_t place = places_[number - 1];
+  const std::string_view block = blocks_[place >> (2 * kBits)];
+  const std::size_t size = place & kWhole;
+  return size == kWhole ? block : block.substr((place >> kBits) & kWhole, size);
 }
 
 std::uint32_t BatchNames::number(std::string_view name) {
@@ -16,12 +18,14 @@ std::uint32_t BatchNames::number(std::string_view name) {
       hash(name), [&](std::uint32_t n) { return name_of(n) == name; },
       [&](std::uint32_t n) { return hash(name_of(n)); });
   if (known != 0) return known;
-  if (blocks_.empty() || blocks_.back().size() + name.size() > blocks_.back().capacity()) {
-    blocks_.emplace_back().reserve(std::max(kBlock, name.size()));
+  const bool whole = name.size() >= kWhole;
+  if (whole || !open_ || blocks_.back().size() + name.size() > kBlock) {
+    blocks_.emplace_back().reserve(whole ? name.size() : kBlock);
   }
+  open_ = !whole;
   std::string& block = blocks_.back();
-  places_.push_back(Place{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(block.size()),
-                          static_cast<std::uint32_t>(name.size())});
+  places_.push_back((static_cast<std::uint64_t>(blocks_.size() - 1) << (2 * kBits)) |
+                    (static_cast<std::uint64_t>(block.size()) << kBits) | (whole ? kWhole : name.size()));
   block.append(name);
   const auto made = static_cast<std::uint32_t>(places_.size());
   table_.add(made);

@@ -2,7 +2,7 @@
 // The names of a log's batches, each given a number from 1 in the order
 // first read. A study's history holds millions of one-run batches: the
 // names are kept end to end in one block, found by an open table of their
-// numbers, some 55 bytes a name where a map of strings took over 100. The
+// numbers, some 50 bytes a name where a map of strings took over 100. The
 // block grows a megabyte at a time, never copied.
 #include <cstdint>
 #include <deque>
@@ -22,13 +22,16 @@ class BatchNames {
 
  private:
   std::string_view name_of(std::uint32_t number) const;
-  struct Place {
-    std::uint32_t block, offset, size;
-  };
-  static constexpr std::size_t kBlock = std::size_t{1} << 20;
-  std::vector<std::string> blocks_;  // the names, end to end; a longer name a block of its own
-  std::deque<Place> places_;         // each name's, by its number - 1; in blocks, never copied
-  NumberTable table_;                // the numbers by their names
+  // A name's place in one word: its block (the top 24 bits), its offset in
+  // it and its size (20 bits each). A name of kWhole bytes or more has a
+  // block of its own, and the size kWhole, read as the whole block.
+  static constexpr unsigned kBits = 20;
+  static constexpr std::size_t kBlock = std::size_t{1} << kBits;
+  static constexpr std::size_t kWhole = kBlock - 1;
+  std::vector<std::string> blocks_;   // the names, end to end; a longer name a block of its own
+  bool open_ = false;                 // whether the last block takes more names
+  std::deque<std::uint64_t> places_;  // each name's, by its number - 1; in blocks, never copied
+  NumberTable table_;                 // the numbers by their names
 };
 
 }  // namespace runlog

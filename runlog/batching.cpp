@@ -7,17 +7,21 @@
 namespace report {
 
 Batching::NamedBatch& Batching::named_batch(std::uint32_t number) {
-  if (number > named_batches_.size()) named_batches_.resize(number);
+  if (number > named_batches_.size()) {
+    named_batches_.resize(number);
+    place_figures_.resize(number);
+  }
   return named_batches_[number - 1];
 }
 
 std::optional<double> Batching::first_read(std::size_t row, std::uint32_t number, std::int64_t place, double figure) {
   if (place == 1 && row < kNoRow) {
     NamedBatch& first = named_batch(number);
-    if (first.place_row == row) return first.place_figure;
+    double& first_figure = place_figures_[number - 1];
+    if (first.place_row == row) return first_figure;
     if (first.place_row == kNoRow) {
       first.place_row = static_cast<std::uint32_t>(row);
-      first.place_figure = figure;
+      first_figure = figure;
       return std::nullopt;
     }
   }

@@ -81,11 +81,12 @@ class Batching {
   static constexpr std::uint32_t kNoRow = UINT32_MAX;  // none yet
   struct NamedBatch {
     std::uint32_t row = kNoRow, batch = 0, place_row = kNoRow;
-    double place_figure = 0;
   };
-  // In blocks, never copied as it grows: a study's millions of names would
-  // hold the old array and the new at once.
+  // In blocks, never copied as they grow: a study's millions of names would
+  // hold the old array and the new at once. The figures apart, so that a
+  // name takes 20 bytes, not 24 with a double's alignment.
   std::deque<NamedBatch> named_batches_;
+  std::deque<double> place_figures_;              // by the name's number - 1, beside named_batches_
   NamedBatch& named_batch(std::uint32_t number);  // made when new
   bool first_of_name(const std::vector<Batch>& batches, std::size_t row, std::size_t b) const;
   std::unordered_map<Place, double, PlaceHash> places_;  // to the figure first read, where not in named_batches_

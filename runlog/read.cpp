@@ -175,6 +175,18 @@ constexpr std::array<std::string_view, 4> kFactKeys{key::kVersion, key::kSystem,
 using FactTexts = std::array<std::string_view, kFactKeys.size()>;
 
 constexpr std::size_t kMostFacts = 4096;  // facts kept; then begun again
+// The longest text of facts kept: a line's facts past it (a member the
+// report does not read, made large) are built for the line alone, so that
+// the facts kept take a few megabytes whatever the lines hold.
+constexpr std::size_t kLongestKept = 4096;
+
+LineFacts facts_of_texts(const FactTexts& texts) {
+  Json run = Json::object();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
+  }
+  return line_facts_of(run);
+}
 
 // The facts the threads of one file have made, so that the runs of a
 // machine share one MachineFacts whichever thread read them: a row then
@@ -201,15 +213,10 @@ class KnownFacts {
   const LineFacts& of(const FactTexts& texts) {
     key_.clear();
     for (const std::string_view text : texts) key_.append(text).append(1, '\0');  // no JSON text holds a NUL
+    if (key_.size() > kLongestKept) return alone_ = facts_of_texts(texts);
     if (const auto found = seen_.find(key_); found != seen_.end()) return found->second;
     if (seen_.size() == kMostFacts) seen_.clear();
-    const auto make = [&] {
-      Json run = Json::object();
-      for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (!texts[i].empty()) run[std::string(kFactKeys[i])] = Json::parse(texts[i], nullptr, false);
-      }
-      return line_facts_of(run);
-    };
+    const auto make = [&] { return facts_of_texts(texts); };
     return seen_.emplace(key_, shared_ != nullptr ? shared_->of(key_, make) : make()).first->second;
   }
 
@@ -217,6 +224,7 @@ class KnownFacts {
   SharedFacts* shared_;
   std::string key_;
   std::unordered_map<std::string, LineFacts> seen_;
+  LineFacts alone_;  // the last line's facts that were not kept
 };
 
 // A run log's line as a run, from its parsed JSON and its facts.
@@ -470,7 +478,11 @@ struct Part {
   // the runs takes apart the fewer.
   std::atomic<std::size_t> claimed = 0;
 };
+// A part ends after so many bytes of the file, or so many lines: a file of
+// blank or overlong lines keeps no text, and its parts are bounded still,
+// read no further ahead of the line that ends the reading than one thread's.
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+constexpr std::size_t kPartLines = std::size_t{1} << 14;
 constexpr std::size_t kClaimedLines = 64;
 
 void read_part(runtime::FileUnit& file, Part& part, bool& first) {
@@ -480,10 +492,11 @@ void read_part(runtime::FileUnit& file, Part& part, bool& first) {
   part.last = false;
   part.claimed = 0;
   std::string line;
-  while (part.text.size() < kPartBytes && !part.last) {
+  for (std::size_t bytes = 0; bytes < kPartBytes && part.lines.size() < kPartLines && !part.last;) {
     LineRead read = next_line(file, line, first, kMaxUnread);
     first = false;
     part.last = read.result != Result::kRecord;
+    bytes += (read.cut ? kMaxLine : read.size) + 1;
     part.starts.push_back(part.text.size());
     part.text += line;
     part.lines.push_back(std::move(read));

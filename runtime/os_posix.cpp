@@ -135,7 +135,7 @@ File open_file_for_reading(const char* name) {
 
 bool is_regular_file(File file) {
   struct stat st {};
-  return ::fstat(file, &st) == 0 && S_ISREG(st.st_mode);
+  return ::fstat(fd_of(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 File open_stream_for_reading(const char* name) {

@@ -17,6 +17,8 @@ template <typename... Each>
 struct Rendering : Each... {
   using Each::operator()...;
 };
+template <typename... Each>
+Rendering(Each...) -> Rendering<Each...>;
 
 // Rounded to `decimals`, where that keeps it finite.
 Json rounded(double value, int decimals = 4) {

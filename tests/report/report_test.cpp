@@ -405,10 +405,16 @@ TEST(Report, ReadInTwoAsLineByLine) {
       line = R"({"pibench":"1.4.0","identifier":")" + machine + R"(","digits":4000,"batch":"b)" +
              std::to_string(i / 3) + R"(","run":)" + std::to_string(i % 3 + 1) + R"(,"precise_figure":)" +
              std::to_string(1000 + i % 13) + R"(,"result":"correct","system":{"kernel":"k)" +
-             std::to_string(i / 20000) + R"("},"labels":{"rack":"r)" + std::to_string(i % 2) + R"("},"slices":[)" +
-             std::string(200, '1') + "]}";
+             std::to_string(i / 20000) + R"(")" +
+             (i % 4999 == 1 ? R"(,"unread":")" + std::string(5000, 'u') + '"' : "") + R"(},"labels":{"rack":"r)" +
+             std::to_string(i % 2) + R"("},"slices":[)" + std::string(200, '1') + "]}";
     }
     content += line + (i % 2 == 0 ? "\n" : "\r\n");
+    // More blank lines than a part holds: skipped, each counted.
+    if (i == 30000) {
+      content += std::string(20000, '\n');
+      one_by_one.skipped_lines += 20000;
+    }
     if (std::optional<report::Run> run = line.starts_with('{') ? report::log_run(line) : std::nullopt) {
       one_by_one.add(*run);
     } else if (!line.starts_with('{') && !line.starts_with('n')) {

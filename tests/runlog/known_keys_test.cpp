@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "runlog/batch_names.hpp"
 
@@ -105,6 +106,17 @@ TEST(BatchNames, EachNameItsNumberThroughGrowth) {
   EXPECT_EQ(names.number(""), 5002u);
   EXPECT_EQ(names.number(""), 5002u);
   EXPECT_EQ(names.size(), 5002u);
+  // Names about a block's size, each beside short ones: each found again
+  // as itself, not as a block's other bytes.
+  const std::size_t block = std::size_t{1} << 20;
+  std::vector<std::string> odd;
+  for (const std::size_t size : {block - 2, block - 1, block, block + 1, std::size_t{1}, block / 2, block / 2 + 1}) {
+    odd.push_back(std::string(size, static_cast<char>('a' + odd.size())));
+    odd.push_back("after " + std::to_string(odd.size()));
+  }
+  for (std::size_t i = 0; i < odd.size(); ++i) EXPECT_EQ(names.number(odd[i]), 5003u + i);
+  for (std::size_t i = 0; i < odd.size(); ++i) EXPECT_EQ(names.number(odd[i]), 5003u + i) << i;
+  EXPECT_EQ(names.size(), 5002u + odd.size());
 }
 
 }  // namespace
