@@ -3,7 +3,8 @@
 // 4 bytes and a byte of the hash beside each, which a key must match before
 // it is compared, so that a search that finds nothing reads no key. Kept
 // at most three quarters full; growing places every number again, its hash
-// asked of the caller. A million numbers take some 10 MB.
+// asked of the caller, in the numbers' order: their keys, kept in that
+// order, are read as they lie in memory. A million numbers take some 10 MB.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +13,7 @@ namespace runlog {
 
 class NumberTable {
  public:
+  // The numbers are 1 to size(), each added once.
   // The number of hash `hash` that `is_it` accepts, or 0 when none is;
   // then add() puts a new one in the slot the search ended on. `hash_of`
   // gives the hash of a number already in, for growing.
@@ -40,8 +42,7 @@ class NumberTable {
     std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     std::vector<std::uint8_t> tags(slots.size(), 0);
     const std::size_t mask = slots.size() - 1;
-    for (const std::uint32_t n : slots_) {
-      if (n == 0) continue;
+    for (std::uint32_t n = 1; n <= count_; ++n) {
       const std::size_t hash = hash_of(n);
       std::size_t at = hash & mask;
       while (slots[at] != 0) at = (at + 1) & mask;
