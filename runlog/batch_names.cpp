@@ -1,7 +1,6 @@
 #include "runlog/batch_names.hpp"
 
 #include <algorithm>
-#include <functional>
 
 namespace runlog {
 
@@ -13,7 +12,6 @@ std::string_view BatchNames::name_of(std::uint32_t number) const {
 }
 
 std::uint32_t BatchNames::number(std::string_view name) {
-  const auto hash = [](std::string_view text) { return std::hash<std::string_view>()(text); };
   const std::uint32_t known = table_.find(
       hash(name), [&](std::uint32_t n) { return name_of(n) == name; },
       [&](std::uint32_t n) { return hash(name_of(n)); });

@@ -6,6 +6,7 @@
 // block grows a megabyte at a time, never copied.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,11 @@ class BatchNames {
   // The name's number, a new one (the count so far plus 1) when it is new.
   std::uint32_t number(std::string_view name);
   std::size_t size() const { return places_.size(); }
+  // A name asked for soon: the search for it is begun (see NumberTable::expect).
+  void expect(std::string_view name) const { table_.expect(hash(name)); }
 
  private:
+  static std::size_t hash(std::string_view name) { return std::hash<std::string_view>()(name); }
   std::string_view name_of(std::uint32_t number) const;
   // A name's place in one word: its block (the top 24 bits), its offset in
   // it and its size (20 bits each). A name of kWhole bytes or more has a

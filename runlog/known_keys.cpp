@@ -199,4 +199,11 @@ std::optional<Json> known_keys(std::string_view line, std::span<const std::strin
   return object;
 }
 
+bool known_texts(std::string_view line, std::span<const std::string_view> raw_keys, std::span<std::string_view> raw) {
+  std::fill(raw.begin(), raw.end(), std::string_view());
+  Scanner scanner(line, raw_keys, raw);
+  const std::span<const std::string_view> none;
+  return scanner.object(nullptr, &none, 1) && scanner.done();
+}
+
 }  // namespace runlog

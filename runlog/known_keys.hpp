@@ -22,4 +22,8 @@ std::optional<nlohmann::json> known_keys(std::string_view line, std::span<const 
                                          std::span<const std::string_view> raw_keys = {},
                                          std::span<std::string_view> raw = {});
 
+// The same check of the line's shape, with no value built: only the texts
+// of `raw_keys`' values, as above; false where known_keys gives nullopt.
+bool known_texts(std::string_view line, std::span<const std::string_view> raw_keys, std::span<std::string_view> raw);
+
 }  // namespace runlog

@@ -5,6 +5,8 @@
 // at most three quarters full; growing places every number again, its hash
 // asked of the caller, in the numbers' order: their keys, kept in that
 // order, are read as they lie in memory. A million numbers take some 10 MB.
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +30,15 @@ class NumberTable {
     tag_ = tag;
     return 0;
   }
+  // A search for `hash` to come: its slot is fetched into the cache
+  // meanwhile. A study's millions of names make a table far larger than
+  // the cache, each search's first slot a wait on memory.
+  void expect(std::size_t hash) const {
+    if (slots_.empty()) return;
+    const std::size_t at = hash & (slots_.size() - 1);
+    fetch(&slots_[at]);
+    fetch(&tags_[at]);
+  }
   void add(std::uint32_t number) {
     slots_[at_] = number;
     tags_[at_] = tag_;
@@ -36,18 +47,35 @@ class NumberTable {
   std::size_t size() const { return count_; }
 
  private:
+  static void fetch(const void* at) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(at);
+#else
+    (void)at;
+#endif
+  }
   static std::uint8_t tag_of(std::size_t hash) { return static_cast<std::uint8_t>(hash >> (8 * sizeof hash - 8)); }
   template <class HashOf>
   void grow(HashOf hash_of) {
     std::vector<std::uint32_t> slots(slots_.empty() ? 1024 : slots_.size() * 2, 0);
     std::vector<std::uint8_t> tags(slots.size(), 0);
     const std::size_t mask = slots.size() - 1;
-    for (std::uint32_t n = 1; n <= count_; ++n) {
-      const std::size_t hash = hash_of(n);
-      std::size_t at = hash & mask;
-      while (slots[at] != 0) at = (at + 1) & mask;
-      slots[at] = n;
-      tags[at] = tag_of(hash);
+    // A few numbers' slots are fetched before any is placed.
+    constexpr std::size_t kAhead = 16;
+    std::array<std::size_t, kAhead> hashes{};
+    for (std::size_t from = 1; from <= count_; from += kAhead) {
+      const std::size_t to = std::min(count_ + 1, from + kAhead);
+      for (std::size_t n = from; n < to; ++n) {
+        hashes[n - from] = hash_of(static_cast<std::uint32_t>(n));
+        fetch(&slots[hashes[n - from] & mask]);
+        fetch(&tags[hashes[n - from] & mask]);
+      }
+      for (std::size_t n = from; n < to; ++n) {
+        std::size_t at = hashes[n - from] & mask;
+        while (slots[at] != 0) at = (at + 1) & mask;
+        slots[at] = static_cast<std::uint32_t>(n);
+        tags[at] = tag_of(hashes[n - from]);
+      }
     }
     slots_ = std::move(slots);
     tags_ = std::move(tags);

@@ -372,6 +372,113 @@ std::optional<Run> log_run(const Parsed& line, KnownFacts& known) {
   return log_run(line.json, line.facts ? known.of(*line.facts) : line_facts_of(line.json));
 }
 
+// A plain line's values as their texts (a string with its quotes, empty
+// where the line has none): kReadKeys', then kFactKeys'.
+constexpr std::array<std::string_view, kReadKeys.size() + kFactKeys.size()> kTextKeys = [] {
+  std::array<std::string_view, kReadKeys.size() + kFactKeys.size()> keys{};
+  std::copy(kReadKeys.begin(), kReadKeys.end(), keys.begin());
+  std::copy(kFactKeys.begin(), kFactKeys.end(), keys.begin() + kReadKeys.size());
+  return keys;
+}();
+using ValueTexts = std::array<std::string_view, kTextKeys.size()>;
+// A key's text among them: its first place (the version is in both).
+constexpr std::size_t text_of(std::string_view key) {
+  return static_cast<std::size_t>(std::find(kTextKeys.begin(), kTextKeys.end(), key) - kTextKeys.begin());
+}
+
+// A string's value from its text: a plain line's strings hold no escape.
+std::optional<std::string_view> plain_string(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"') return std::nullopt;
+  return text.substr(1, text.size() - 2);
+}
+bool is_number(std::string_view text) {
+  return !text.empty() && (text[0] == '-' || (text[0] >= '0' && text[0] <= '9'));
+}
+bool is_integer(std::string_view text) {
+  return is_number(text) && text.find_first_of(".eE") == std::string_view::npos;
+}
+// A number's value as a double, as the parsed line would give it; nullopt
+// for an integer of more digits than a double holds exactly, which the
+// parsed line keeps as an integer and rounds only when asked.
+std::optional<double> plain_double(std::string_view text) {
+  constexpr std::size_t kExactDigits = 15;
+  if (is_integer(text) && text.size() > kExactDigits) return std::nullopt;
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+std::optional<std::int64_t> plain_integer(std::string_view text) {
+  std::int64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// A plain line read from its values' texts, as log_run reads it parsed,
+// with none of its values built: the run of a study's millions of lines.
+// kUndecided where a value is not of the common shape (several copies, a
+// --versus run, a disturbed run's reasons, an integer beyond a double's
+// digits): log_run then reads the line parsed.
+enum class Plain : unsigned char { kRun, kNoRun, kUndecided };
+Plain plain_run(const ValueTexts& texts, const LineFacts& facts, std::optional<Run>& run) {
+  const auto text = [&](const char* key) { return texts[text_of(key)]; };
+  if (plain_string(text(key::kResult)) != key::kCorrect) return Plain::kNoRun;
+  if (!text(key::kCopies).empty() && text(key::kCopies) != "1") return Plain::kUndecided;
+  const std::string_view digits_text = text(key::kDigits), figure_text = text(key::kPreciseFigure);
+  // Digits beyond 64 bits are out of range as well.
+  const std::optional<std::int64_t> digits = is_integer(digits_text) ? plain_integer(digits_text) : std::nullopt;
+  if (!digits || *digits < kMinDigits || *digits > kMaxDigits || !is_number(figure_text)) return Plain::kNoRun;
+  const std::optional<double> figure = plain_double(figure_text);
+  if (!figure) return Plain::kUndecided;
+  if (!real_figure(*figure)) return Plain::kNoRun;
+  std::optional<std::string_view> machine = plain_string(text(key::kIdentifier));
+  if (!machine && facts.cpu) machine = *facts.cpu;
+  if (!machine) return Plain::kNoRun;
+  const std::string_view versus = text(key::kVersus), disturbed = text(key::kDisturbed);
+  if (versus.starts_with('{')) return Plain::kUndecided;
+  if (disturbed.starts_with('[') && disturbed.find_first_not_of(" \t\n\r", 1) != disturbed.size() - 1)
+    return Plain::kUndecided;
+  Run logged{std::string(*machine), static_cast<int>(*digits), *figure, true, {}, facts.facts, 1};
+  logged.batch = plain_string(text(key::kBatch)).value_or("");
+  if (const std::string_view place = text(key::kRunIndex); is_integer(place)) {
+    const std::optional<std::int64_t> number = plain_integer(place);
+    if (!number) return Plain::kUndecided;
+    logged.place = std::max<std::int64_t>(*number, 0);
+  }
+  if (const std::optional<std::string_view> start = plain_string(text(key::kStart))) {
+    if (const std::optional<Start> seconds = start_seconds(std::string(*start))) {
+      logged.start = seconds->seconds;
+      logged.local_start = seconds->local;
+    }
+  }
+  if (logged.batch.empty() && is_number(text(key::kElapsed))) {
+    const std::optional<double> elapsed = plain_double(text(key::kElapsed));
+    if (!elapsed) return Plain::kUndecided;
+    logged.elapsed = std::max(*elapsed, 0.0);
+  }
+  run = std::move(logged);
+  return Plain::kRun;
+}
+
+// A line that is a JSON object as a run, `log_line` set where it is a
+// run log's: a plain line read from its values' texts where they decide,
+// any other parsed.
+std::optional<Run> object_run(std::string_view text, KnownFacts& known, bool& log_line) {
+  ValueTexts texts;
+  if (runlog::known_texts(text, kTextKeys, texts)) {
+    log_line = !texts[text_of(key::kVersion)].empty();
+    if (!log_line) return std::nullopt;
+    FactTexts fact_texts;
+    for (std::size_t i = 0; i < kFactKeys.size(); ++i) fact_texts[i] = texts[text_of(kFactKeys[i])];
+    std::optional<Run> run;
+    if (plain_run(texts, known.of(fact_texts), run) != Plain::kUndecided) return run;
+  }
+  const Parsed line = parsed(text);
+  log_line = line.json.is_object() && member(line.json, key::kVersion) != nullptr;
+  return log_run(line, known);
+}
+
 }  // namespace
 
 std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
@@ -383,7 +490,8 @@ std::optional<Run> record_run(const runtime::FileUnit::Line& line) {
 
 std::optional<Run> log_run(std::string_view line) {
   KnownFacts known;
-  return log_run(parsed(line), known);
+  bool log_line = false;
+  return object_run(line, known, log_line);
 }
 
 namespace {
@@ -408,12 +516,7 @@ void take_apart(std::string_view text_read, LineRead& read, KnownFacts& known) {
   if (read.first && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   const std::size_t start = text.find_first_not_of(" \t");
   // A record line's machine may start with a brace too.
-  if (start != std::string_view::npos && text[start] == '{') {
-    const Parsed line_parsed = parsed(text);
-    const Json& json = line_parsed.json;
-    read.log_line = json.is_object() && member(json, key::kVersion) != nullptr;
-    read.run = log_run(line_parsed, known);
-  }
+  if (start != std::string_view::npos && text[start] == '{') read.run = object_run(text, known, read.log_line);
   if (!read.run && text_read.size() <= runtime::FileUnit::kLineWidth) {
     // A record line is short: read as the record file reads its lines.
     runtime::FileUnit::Line line;
@@ -463,8 +566,8 @@ bool taken(LineRead& read, Runs& runs, std::size_t& unread, int source, bool& en
 }
 
 // A regular file read in two threads: while one takes the runs of a part
-// of the file into `runs` and reads the next part, both take apart the
-// lines of the part between; the runs go into `runs` in the file's order,
+// of the file into `runs` and the other reads the next part, both take
+// apart the lines of the part between; the runs go into `runs` in the file's order,
 // as read_runs takes them. A line is read with the most `give_up` of any
 // (the bytes since the last run are not known yet), and taken() tells from
 // its `unbroken` what a read with less would have given.
@@ -474,16 +577,18 @@ struct Part {
   std::vector<std::size_t> starts;  // each line's in `text`
   bool last = false;                // ends with the file's end, an error or an endless line
   // The lines taken apart so far, or claimed: each thread claims the next
-  // kClaimedLines in turn, so that the one that also reads and takes in
+  // kClaimedLines in turn, so that the one that also reads or takes in
   // the runs takes apart the fewer.
   std::atomic<std::size_t> claimed = 0;
 };
 // A part ends after so many bytes of the file, or so many lines: a file of
 // blank or overlong lines keeps no text, and its parts are bounded still,
-// read no further ahead of the line that ends the reading than one thread's.
+// read at most two parts beyond the line that ends the reading.
 constexpr std::size_t kPartBytes = std::size_t{4} << 20;
 constexpr std::size_t kPartLines = std::size_t{1} << 14;
 constexpr std::size_t kClaimedLines = 64;
+// How far ahead of the run taken in the next runs' look-ups are begun.
+constexpr std::size_t kExpected = 8;
 
 void read_part(runtime::FileUnit& file, Part& part, bool& first) {
   part.text.clear();
@@ -527,13 +632,15 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
     std::exception_ptr failed;
     const auto take_apart_there = [&] {
       try {
+        if (more) read_part(file, *next, first);
         take_apart(*apart, known[0]);
       } catch (...) {
         failed = std::current_exception();
       }
     };
-    // Where no thread can be started (a limit on processes), this one
-    // takes the whole part apart: the same runs, later.
+    // The other thread reads the next part and then takes apart lines of
+    // this one; where no thread can be started (a limit on processes),
+    // this one does: the same runs, later.
     std::thread other;
     try {
       other = std::thread(take_apart_there);
@@ -542,10 +649,11 @@ bool read_in_two(runtime::FileUnit& file, Runs& runs, int source) {
     }
     bool going = true;
     try {
-      for (LineRead& read : in->lines) {
-        if (going && !taken(read, runs, unread, source, ended)) going = false;
+      for (std::size_t i = 0; going && i < in->lines.size(); ++i) {
+        if (i + kExpected < in->lines.size() && in->lines[i + kExpected].run)
+          runs.expect(*in->lines[i + kExpected].run);
+        going = taken(in->lines[i], runs, unread, source, ended);
       }
-      if (going && more) read_part(file, *next, first);
       if (going) take_apart(*apart, known[1]);
     } catch (...) {
       if (other.joinable()) other.join();

@@ -85,6 +85,10 @@ class Runs {
   // clock) is one the clock could not have read.
   explicit Runs(bool all_runs = false, double now = clock_now()) : all_runs_(all_runs), now_(now) {}
   void add(const Run& run);
+  // A run to be added soon: what add() will look up for it is begun.
+  void expect(const Run& run) const {
+    if (!run.batch.empty()) batch_names_.expect(run.batch);
+  }
   bool all_runs() const { return all_runs_; }
   std::int64_t skipped_lines = 0;
   std::int64_t long_lines = 0;         // of the skipped, those too long to read

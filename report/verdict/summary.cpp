@@ -8,6 +8,7 @@
 #include <set>
 #include <utility>
 
+#include "runtime/in_two.hpp"
 #include "runtime/text.hpp"
 
 namespace report {
@@ -231,6 +232,8 @@ void compare(MachineRow& m, const MachineRow& ref, double centre) {
   }
 }
 
+constexpr std::size_t kClaimedRows = 8;  // claimed at a time by each thread
+
 // Each row against its group's reference row, and with copies its scaling
 // against the same machine's row at one copy.
 void compare_rows(Report& report, const std::optional<std::string>& reference,
@@ -256,15 +259,17 @@ void compare_rows(Report& report, const std::optional<std::string>& reference,
       report.group_references.try_emplace(group, middle->machine);
     }
   }
-  for (MachineRow& m : report.machines) {
-    if (m.runs == 0) continue;
+  // Each row's comparison is its own: the rows are compared in two threads.
+  runtime::in_two(report.machines.size(), kClaimedRows, [&](std::size_t row) {
+    MachineRow& m = report.machines[row];
+    if (m.runs == 0) return;
     if (m.copies > 1) {
       const auto one = single.find({m.machine, m.digits});
       if (one != single.end()) m.scaling = finite_ratio(m.median, one->second * m.copies);
     }
     const MachineRow& ref = *bases.at(group_key(m));
     compare(m, ref, ref.centre);
-  }
+  });
 }
 
 // Side B of a session against its reference takes the paired verdict,

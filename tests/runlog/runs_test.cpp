@@ -337,3 +337,61 @@ TEST(Runs, MachineNamesListedShortly) {
 }
 
 }  // namespace
+
+// A plain line (no escape, ASCII only) is read from its values' texts;
+// the same line with an escape in a member the report does not read goes
+// through the parser whole. Both must give the same run, or none, for
+// every shape of value, the common and the odd.
+TEST(Runs, APlainLineReadAsTheParsedLineIs) {
+  const std::string facts =
+      R"("system":{"cpu":"Xeon","logical_cpus":8,"kernel":"6.1"},"build":{"compiler":"GNU 12"},"labels":{"rack":"r1"})";
+  const auto line = [&](const std::string& members) {
+    return R"({"pibench":"1.5.0","result":"correct","digits":64000,"precise_figure":367896.0556,)" + members +
+           (members.empty() ? "" : ",") + facts + "}";
+  };
+  const std::vector<std::string> cases{
+      line(R"("identifier":"host","batch":"2020-01-01T00:00:00+00:00-0001","run":1,"copies":1,"disturbed":[])"),
+      line(R"("start":"2020-01-01T00:00:00+00:00","elapsed":6.5,"disturbed":[ ])"),  // an older log's
+      line(R"("start":"2020-01-01 00:00:00.25","elapsed":7,"identifier":null)"),     // no offset; the cpu names it
+      line(R"("identifier":"","run":-3,"versus":null,"disturbed":null)"),
+      line(R"("identifier":"h","run":9223372036854775808,"batch":7)"),  // beyond 64 bits; a batch not a string
+      line(R"("identifier":"h","run":2.5,"elapsed":"6","start":"yesterday")"),
+      line(R"("identifier":"h","copies":1.0)"),
+      line(R"("identifier":"h","copies":2,"throughput":700000)"),
+      line(R"("identifier":"h","copies":null)"),
+      line(R"("identifier":"h","versus":{"session":"s","pair":2,"side":"B","design":"ABBA"})"),
+      line(R"("identifier":"h","disturbed":["cpu share 0.5"],"disturbed_kinds":["cpu_share"])"),
+      line(R"("identifier":"h","precise_figure":12345678901234567890)"),  // more digits than a double holds
+      line(R"("identifier":"h","precise_figure":1e5,"digits":1000)"),
+      line(R"("identifier":"h","precise_figure":-1)"),
+      line(R"("identifier":"h","precise_figure":"367896")"),
+      line(R"("identifier":"h","digits":3)"),
+      line(R"("identifier":"h","digits":64000.0)"),
+      line(R"("identifier":"h","digits":18446744073709551616)"),
+      line(R"("identifier":"h","result":"wrong")"),
+      line(R"("identifier":"h","result":null)"),
+      line(R"("identifier":"h","pibench":null)"),                   // a log's line still: the key is there
+      R"({"result":"correct","digits":64000,"precise_figure":1})",  // no version: not a log's
+      R"({"pibench":"1","result":"correct","digits":64000,"precise_figure":1})",  // no machine at all
+  };
+  const auto same = [](const std::optional<report::Run>& a, const std::optional<report::Run>& b) {
+    if (!a || !b) return !a && !b;
+    const auto facts_of = [](const report::Run& r) { return r.facts ? *r.facts : report::MachineFacts{}; };
+    const auto versus_of = [](const report::Run& r) {
+      return r.versus ? std::tuple(r.versus->session, r.versus->design, r.versus->pair, r.versus->side_b)
+                      : std::tuple(std::string(), std::string(), 0, false);
+    };
+    return a->machine == b->machine && a->digits == b->digits && a->figure == b->figure && a->precise == b->precise &&
+           a->disturbances == b->disturbances && facts_of(*a) == facts_of(*b) && a->copies == b->copies &&
+           a->batch == b->batch && a->place == b->place && a->start == b->start && a->local_start == b->local_start &&
+           a->elapsed == b->elapsed && versus_of(*a) == versus_of(*b);
+  };
+  int runs = 0;
+  for (const std::string& plain : cases) {
+    const std::string parsed = R"({"note":"\u0041",)" + plain.substr(1);
+    const std::optional<report::Run> a = report::log_run(plain), b = report::log_run(parsed);
+    EXPECT_TRUE(same(a, b)) << plain;
+    runs += a.has_value();
+  }
+  EXPECT_EQ(runs, 13);  // the table holds runs and lines that are none
+}
