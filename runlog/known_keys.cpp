@@ -1,6 +1,7 @@
 #include "runlog/known_keys.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -19,7 +20,17 @@ class Scanner {
  public:
   explicit Scanner(std::string_view text, std::span<const std::string_view> raw_keys = {},
                    std::span<std::string_view> raw = {})
-      : at_(text.data()), end_(text.data() + text.size()), raw_keys_(raw_keys), raw_(raw) {}
+      : at_(text.data()), end_(text.data() + text.size()), raw_keys_(raw_keys), raw_(raw) {
+    raw_slots_.fill(raw_keys.size() < kShared ? kNoKey : kShared);
+    for (std::size_t i = 0; i < raw_keys.size() && i < kShared; ++i) {
+      std::uint8_t& slot = raw_slots_[slot_of(raw_keys[i])];
+      if (slot == kNoKey) {
+        slot = static_cast<std::uint8_t>(i);
+      } else if (raw_keys[slot] != raw_keys[i]) {
+        slot = kShared;
+      }
+    }
+  }
 
   void space() {
     while (at_ != end_ && (*at_ == ' ' || *at_ == '\t' || *at_ == '\n' || *at_ == '\r')) ++at_;
@@ -38,6 +49,12 @@ class Scanner {
   bool string(std::string_view& out) {
     if (!take('"')) return false;
     const char* from = at_;
+    // Eight bytes at a time while none of them ends the string or leaves
+    // the plain shape; then byte by byte.
+    for (std::uint64_t word = 0; end_ - at_ >= 8; at_ += 8) {
+      std::memcpy(&word, at_, sizeof word);
+      if (stops_plain(word)) break;
+    }
     while (at_ != end_) {
       const auto c = static_cast<unsigned char>(*at_);
       if (c == '"') {
@@ -99,6 +116,13 @@ class Scanner {
   }
 
  private:
+  // Whether any byte of the word is a quote, a backslash, a control or
+  // beyond ASCII: a byte below n is found by a borrow into its top bit.
+  static bool stops_plain(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kTops = 0x8080808080808080;
+    const auto below = [&](std::uint64_t bytes, std::uint64_t n) { return (bytes - kOnes * n) & ~bytes & kTops; };
+    return ((word & kTops) | below(word, 0x20) | below(word ^ (kOnes * '"'), 1) | below(word ^ (kOnes * '\\'), 1)) != 0;
+  }
   static std::size_t place(std::span<const std::string_view> keys, std::string_view name) {
     // The size and the first letter first: most names differ in those,
     // and a whole comparison per key would cost most of the scan.
@@ -111,7 +135,18 @@ class Scanner {
   static bool wanted(std::span<const std::string_view> keys, std::string_view name) {
     return place(keys, name) < keys.size();
   }
-  std::size_t raw_place(std::string_view name) const { return place(raw_keys_, name); }
+  // A member's name is found among the raw keys by its slot: a line's
+  // many other names are passed over at a glance.
+  static std::size_t slot_of(std::string_view name) {
+    if (name.empty()) return 0;
+    return (name.size() * 3 + static_cast<unsigned char>(name.front()) + static_cast<unsigned char>(name.back()) * 5) %
+           kSlots;
+  }
+  std::size_t raw_place(std::string_view name) const {
+    const std::uint8_t slot = raw_slots_[slot_of(name)];
+    if (slot == kShared) return place(raw_keys_, name);
+    return slot != kNoKey && raw_keys_[slot] == name ? slot : raw_keys_.size();
+  }
   bool array(Json* out, int depth) {
     if (!take('[')) return false;
     if (out != nullptr) *out = Json::array();
@@ -186,6 +221,11 @@ class Scanner {
   const char* end_;
   std::span<const std::string_view> raw_keys_;  // of the line's own members
   std::span<std::string_view> raw_;
+  // Each slot's raw key, the first of a name: kNoKey for none, kShared
+  // where keys of two names share it (then looked for one by one).
+  static constexpr std::size_t kSlots = 64;
+  static constexpr std::uint8_t kNoKey = 255, kShared = 254;
+  std::array<std::uint8_t, kSlots> raw_slots_;
 };
 
 }  // namespace

@@ -86,6 +86,21 @@ TEST(KnownKeys, AsTheFullParseOrLeftToIt) {
   }
 }
 
+// Strings are read eight bytes at a time: a byte that leaves the plain
+// shape is found wherever it falls in its word.
+TEST(KnownKeys, AnEscapeOrAByteBeyondAsciiAtAnyPlaceInAString) {
+  for (std::size_t at = 0; at < 20; ++at) {
+    for (const std::string odd : {"\\n", "\x01", "\x7f", "\xc3\xa9", "\"", ""}) {
+      const std::string text = std::string(at, 'a') + odd + std::string(at % 9, 'b');
+      const std::string line = R"({"pibench":")" + text + R"(","digits":1})";
+      const std::optional<Json> fast = runlog::known_keys(line, kKeys);
+      // A control byte is no JSON; U+007F and escapes are, left to the full parse.
+      EXPECT_EQ(fast.has_value(), odd.empty() || odd == "\x7f") << line;
+      if (fast) EXPECT_EQ(*fast, full(line)) << line;
+    }
+  }
+}
+
 TEST(KnownKeys, NestingBeyondItsDepthLeftToTheFullParse) {
   std::string deep = R"({"x":)" + std::string(40, '[') + std::string(40, ']') + "}";
   EXPECT_FALSE(runlog::known_keys(deep, kKeys));
