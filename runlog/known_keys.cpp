@@ -139,8 +139,8 @@ class Scanner {
   // many other names are passed over at a glance.
   static std::size_t slot_of(std::string_view name) {
     if (name.empty()) return 0;
-    return (name.size() * 3 + static_cast<unsigned char>(name.front()) + static_cast<unsigned char>(name.back()) * 5) %
-           kSlots;
+    const std::size_t first = static_cast<unsigned char>(name.front()), last = static_cast<unsigned char>(name.back());
+    return (name.size() * 3 + first + last * 5) % kSlots;
   }
   std::size_t raw_place(std::string_view name) const {
     const std::uint8_t slot = raw_slots_[slot_of(name)];
