@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <optional>
@@ -52,8 +53,8 @@ std::vector<report::HistoryBatch> batches_of(const report::Row& row, std::size_t
   for (const report::Batch& batch : row.figures.batches) {
     if (batch.figures.empty()) continue;
     batches.push_back({std::isnan(batch.start) ? std::nullopt : std::optional<double>(batch.start),
-                       static_cast<int>(batch.figures.size()), report::median_of(batch.figures), nullptr,
-                       batches.size()});
+                       static_cast<int>(batch.figures.size()), static_cast<std::uint32_t>(batches.size()),
+                       report::median_of(batch.figures), nullptr});
   }
   own = std::min(own, batches.size());
   for (auto b = batches.end() - static_cast<std::ptrdiff_t>(own); b != batches.end(); ++b) {

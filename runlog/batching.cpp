@@ -29,7 +29,7 @@ std::optional<double> Batching::first_read(std::size_t row, std::uint32_t number
   return fresh ? std::nullopt : std::optional<double>(first->second);
 }
 
-void Batching::leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t number) {
+void Batching::leave_out(Figures& figures, const Run& run, BatchGroup group, std::uint32_t number) {
   std::vector<Batch>& batches = figures.left_out_batches;
   // Lines of a batch mostly follow each other: the last few are tried.
   std::size_t b = batches.size();
@@ -37,7 +37,7 @@ void Batching::leave_out(Figures& figures, const Run& run, std::int64_t group, s
     if (batches[b - 1].group == group && batches[b - 1].number == number) break;
   }
   if (b == 0 || batches[b - 1].group != group || batches[b - 1].number != number) {
-    batches.push_back(Batch{number, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+    batches.push_back(Batch{number, 0, group, 0, {}, std::numeric_limits<double>::quiet_NaN()});
     figures.left_out_kinds.emplace_back();
     b = batches.size();
   }
@@ -48,7 +48,7 @@ void Batching::leave_out(Figures& figures, const Run& run, std::int64_t group, s
   kinds.insert(kinds.end(), run.disturbances.begin(), run.disturbances.end());
 }
 
-std::int64_t Batching::inferred_group(std::size_t row, const Run& run) {
+BatchGroup Batching::inferred_group(std::size_t row, const Run& run) {
   auto [last, fresh] = (run.start ? unnamed_ : undated_).try_emplace(row, Unnamed{run.source, 0, run.local_start, 0});
   Unnamed& u = last->second;
   bool next = fresh || u.source != run.source;
@@ -57,13 +57,14 @@ std::int64_t Batching::inferred_group(std::size_t row, const Run& run) {
     next = next || u.local != run.local_start || !(gap < kBatchGap && gap > -kBatchGap);
     u.end = *run.start + run.elapsed;
   }
-  if (next) u.group = -++inferred_;
+  if (next && inferred_ < std::numeric_limits<BatchGroup>::max()) ++inferred_;
+  if (next) u.group = -inferred_;
   u.source = run.source;
   u.local = run.local_start;
   return u.group;
 }
 
-Batch& Batching::batch_of(std::vector<Batch>& batches, std::size_t row, std::int64_t group, std::uint32_t number) {
+Batch& Batching::batch_of(std::vector<Batch>& batches, std::size_t row, BatchGroup group, std::uint32_t number) {
   // Lines of a batch mostly follow each other: the last batch is tried first.
   if (!batches.empty() && batches.back().group == group && batches.back().number == number) return batches.back();
   const bool named = number != 0 && group == 0;
@@ -77,7 +78,7 @@ Batch& Batching::batch_of(std::vector<Batch>& batches, std::size_t row, std::int
   } else if (const auto found = batch_index_.find(BatchKey{row, group, number}); found != batch_index_.end()) {
     return batches[found->second];
   }
-  batches.push_back(Batch{number, 0, group, {}, std::numeric_limits<double>::quiet_NaN()});
+  batches.push_back(Batch{number, 0, group, 0, {}, std::numeric_limits<double>::quiet_NaN()});
   const std::size_t made = batches.size() - 1;
   if (named && row < kNoRow && made < kNoRow && named_batch(number).row == kNoRow) {
     named_batch(number).row = static_cast<std::uint32_t>(row);

@@ -9,11 +9,9 @@
 #include <unordered_set>
 #include <vector>
 
-namespace report {
+#include "runlog/run.hpp"
 
-struct Run;
-struct Batch;
-struct Figures;
+namespace report {
 
 class Batching {
  public:
@@ -22,12 +20,12 @@ class Batching {
   // The group of a run of an older log, which names no batch: a new one
   // where its start is a batch gap or more from the row's last such run
   // in the file, or in another file.
-  std::int64_t inferred_group(std::size_t row, const Run& run);
+  BatchGroup inferred_group(std::size_t row, const Run& run);
   // A row's batch by its group and number, made when new: the last one
   // tried first, then, in a row of many, an index.
-  Batch& batch_of(std::vector<Batch>& batches, std::size_t row, std::int64_t group, std::uint32_t number);
+  Batch& batch_of(std::vector<Batch>& batches, std::size_t row, BatchGroup group, std::uint32_t number);
   // A disturbed run kept apart, in its batch of left-out runs.
-  static void leave_out(Figures& figures, const Run& run, std::int64_t group, std::uint32_t number);
+  static void leave_out(Figures& figures, const Run& run, BatchGroup group, std::uint32_t number);
   // The figure first read at a logged run's place, or nullopt when it is
   // new (kept).
   std::optional<double> first_read(std::size_t row, std::uint32_t number, std::int64_t place, double figure);
@@ -42,11 +40,11 @@ class Batching {
     int source;
     double end;
     bool local;
-    std::int64_t group;
+    BatchGroup group;
   };
   struct BatchKey {
     std::size_t row;
-    std::int64_t group;
+    BatchGroup group;
     std::uint32_t number;
     bool operator==(const BatchKey&) const = default;
   };
@@ -68,7 +66,7 @@ class Batching {
       return (p.row * 0x9E3779B97F4A7C15u) ^ (static_cast<std::size_t>(p.place) * 1000003u) ^ p.number;
     }
   };
-  std::int64_t inferred_ = 0;
+  BatchGroup inferred_ = 0;                           // up to the largest group; then the last is taken again
   std::unordered_map<std::size_t, Unnamed> unnamed_;  // by row, lines with a start
   std::unordered_map<std::size_t, Unnamed> undated_;  // by row, lines without one
   std::unordered_map<BatchKey, std::size_t, BatchKeyHash> batch_index_;

@@ -50,15 +50,21 @@ struct Run {
   std::optional<VersusPlace> versus = {};
 };
 
-// The figures of one batch of a row, in the order read.
+// A batch's group: a record file's number, an inferred batch's (negative),
+// 0 for a named batch. Four bytes: a study's history holds millions of
+// batches, and an inferred batch takes a line at least.
+using BatchGroup = std::int32_t;
+
+// The figures of one batch of a row, in the order read. 40 bytes.
 struct Batch {
   std::uint32_t number;  // the log's batch name, numbered from 1 in Runs; 0 when the batch was inferred
   std::uint32_t facts;   // of most of its logged runs (the later on a tie), counted from 1 in Runs::facts(); 0 for none
-  std::int64_t group;    // a record file's number, or an inferred batch's (negative)
+  BatchGroup group;
+  std::uint32_t facts_runs;  // its logged runs with those facts
   BatchFigures figures;
-  double start;                  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
-  std::uint32_t facts_runs = 0;  // its logged runs with those facts
+  double start;  // when its first run started, seconds since 1970 in UTC; NaN when no line tells
 };
+static_assert(sizeof(Batch) <= 40);
 
 // The figures of one row, batch by batch.
 struct Figures {

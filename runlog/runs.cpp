@@ -91,7 +91,7 @@ void Runs::add_in_order(std::size_t row_index, const Run& run) {
   if (facts != 0) figures.facts = facts_[facts - 1];
   // The batch is found before a disturbed run is left out, so that the
   // time between the runs around it stays what it was.
-  std::int64_t group = 0;
+  BatchGroup group = 0;
   if (run.batch.empty()) group = run.precise ? batching_.inferred_group(row_index, run) : run.source;
   if (!run.disturbances.empty()) {
     ++figures.disturbed;

@@ -17,14 +17,16 @@
 namespace report {
 
 // One batch of a row: when its first run started (nullopt when no line of
-// it tells), its runs, its median and the facts of its last logged run.
+// it tells), its runs, its place as read, its median and the facts of its
+// last logged run. 48 bytes: a study's history holds millions.
 struct HistoryBatch {
   std::optional<double> start;  // seconds since 1970 in UTC
   int runs;
+  std::uint32_t read;  // its place among the row's batches as read
   double median;
   std::shared_ptr<const MachineFacts> facts;
-  std::size_t read;  // its place among the row's batches as read
 };
+static_assert(sizeof(HistoryBatch) <= 48);
 
 // One fact that differs across a change: its name and its two values.
 struct FactChange {

@@ -32,7 +32,8 @@ inline Coverage until_coverage(std::uint64_t seed, int sequences, double phi, do
     while (n < cap && !decided) {
       ++n;
       std::vector<report::HistoryBatch> batches;
-      for (int b = 0; b < n; ++b) batches.push_back({std::nullopt, 5, std::exp(x[b]), nullptr, batches.size()});
+      for (int b = 0; b < n; ++b)
+        batches.push_back({std::nullopt, 5, static_cast<std::uint32_t>(batches.size()), std::exp(x[b]), nullptr});
       const std::vector<double> level = current_level(std::move(batches));
       estimate = report::anytime_mean(level, report::Dependence::kDrifting);
       decided = estimate && known_within(*estimate, percent);

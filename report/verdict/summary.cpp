@@ -70,7 +70,7 @@ void fastest_first(std::deque<MachineRow>& machines) {
 // runs were left out than counted.
 std::vector<MarkedBatch> marked_batches(const Figures& figures) {
   std::vector<MarkedBatch> marked;
-  std::map<std::pair<std::int64_t, std::uint32_t>, std::size_t> left_out;
+  std::map<std::pair<BatchGroup, std::uint32_t>, std::size_t> left_out;
   for (std::size_t b = 0; b < figures.left_out_batches.size(); ++b) {
     const Batch& batch = figures.left_out_batches[b];
     left_out.emplace(std::pair(batch.group, batch.number), b);
@@ -135,8 +135,8 @@ MachineRow summary_of(Row& row, int first_seen, const std::vector<std::shared_pt
     history.reserve(batches.size());
     for (const Batch& batch : batches) {
       history.push_back(HistoryBatch{std::isnan(batch.start) ? std::nullopt : std::optional<double>(batch.start),
-                                     static_cast<int>(batch.figures.size()), median_of(batch.figures),
-                                     batch.facts == 0 ? nullptr : facts[batch.facts - 1], history.size()});
+                                     static_cast<int>(batch.figures.size()), static_cast<std::uint32_t>(history.size()),
+                                     median_of(batch.figures), batch.facts == 0 ? nullptr : facts[batch.facts - 1]});
     }
   }
   std::vector<MarkedBatch> marked;

@@ -131,10 +131,9 @@ TEST(Changes, FactsComparedOverTheWindowOfTheChange) {
     std::vector<HistoryBatch> batches;
     for (std::size_t i = 0; i < logs.size(); ++i) {
       batches.push_back(HistoryBatch{
-          1.8e9 + 3600.0 * static_cast<double>(i), 3, std::exp(logs[i]),
+          1.8e9 + 3600.0 * static_cast<double>(i), 3, static_cast<std::uint32_t>(i), std::exp(logs[i]),
           std::make_shared<MachineFacts>(MachineFacts{"cpu", "2", "os", i < kernel_from ? "6.1.0" : "6.6.0", "",
-                                                      i < build_from ? "b1" : "b2", "1.2.0"}),
-          i});
+                                                      i < build_from ? "b1" : "b2", "1.2.0"})});
     }
     const History h = make_history(std::move(batches));
     return h.changes.size() == 1 ? facts_words(h.changes[0]) : "changes: " + std::to_string(h.changes.size());
@@ -266,8 +265,8 @@ TEST(History, ABatchWithoutAStartLeavesTheRestInTimeOrder) {
   std::vector<report::HistoryBatch> read;
   for (int b = 11; b >= 0; --b) {
     const double median = (b < 6 ? 1000 : 800) * (1 + 0.01 * normal());
-    read.push_back(report::HistoryBatch{b == 11 ? std::nullopt : std::optional<double>(3600.0 * b), 3, median, nullptr,
-                                        read.size()});
+    read.push_back(report::HistoryBatch{b == 11 ? std::nullopt : std::optional<double>(3600.0 * b), 3,
+                                        static_cast<std::uint32_t>(read.size()), median, nullptr});
   }
   const report::History h = report::make_history(std::move(read));
   ASSERT_EQ(h.changes.size(), 1U);

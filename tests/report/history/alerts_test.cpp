@@ -19,7 +19,8 @@ report::History daily(std::size_t days, std::size_t from, double step, bool date
   for (std::size_t d = 1; d <= days; ++d) {
     const double wobble = 1 + 0.01 * std::sin(static_cast<double>(d) * 2.1);
     batches.push_back(report::HistoryBatch{dated ? std::optional(d * kDay) : std::nullopt, 3,
-                                           1e5 * wobble * (d >= from ? step : 1), nullptr, d - 1});
+                                           static_cast<std::uint32_t>(d - 1), 1e5 * wobble * (d >= from ? step : 1),
+                                           nullptr});
   }
   return report::make_history(std::move(batches));
 }
