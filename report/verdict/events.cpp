@@ -23,12 +23,13 @@ int least_machines(int group_machines) {
 FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
   const MachineRow& first = *together.front().row;
   FleetEvent e{first.group(),           first.digits,           first.copies, 0, group_machines, 0, std::nullopt,
-               together.front().before, together.front().after, "",           0};
+               together.front().before, together.front().after, "",           0,            {}};
   std::set<const MachineRow*> machines;
   std::vector<double> logs;
   std::map<std::string, std::set<const MachineRow*>> facts;
   for (const Dated& d : together) {
     machines.insert(d.row);
+    e.changes.push_back(d.change);
     logs.push_back(std::log(d.change->ratio));
     e.from = std::min(e.from, d.before);
     e.to = std::max(e.to, d.after);

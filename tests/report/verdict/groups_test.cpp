@@ -122,6 +122,43 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
   }
 }
 
+// `machines` like machines of 12 hourly one-run batches, 1 % noisy, every
+// one 10 % slower from batch 6 on (a kernel update: one event); the
+// first `off` of the others throughout.
+report::Report stepped_fleet(int machines, double off, unsigned seed) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < 12; ++b) {
+    for (int m = 0; m < machines; ++m) {
+      Json line = Json::parse(log_line("m" + std::to_string(m), "Like", "",
+                                       1000 * (m == 0 ? off : 1.0) * (b >= 6 ? 0.9 : 1.0) * std::exp(noise(random))));
+      line["start"] = "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" +
+                      std::to_string(10 + m) + ":00Z";
+      runs.add(*report::log_run(line.dump()));
+    }
+  }
+  return report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+}
+
+// A step the whole group took together leaves a machine as far off its
+// middle as before: it is compared across it, over all 12 batches, where
+// its 6 since the step alone are too few at the fleet's rate.
+TEST(ReportGroups, AMachineOffItsGroupIsFoundAcrossAStepTheGroupShared) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    for (const double off : {0.92, 1.0}) {
+      const report::Fleet f = report::fleet_of(stepped_fleet(20, off, seed));
+      EXPECT_EQ(f.compared, 19);
+      ASSERT_EQ(f.off.size(), off < 1 ? 1u : 0u) << seed;
+      if (off == 1.0) continue;
+      EXPECT_EQ(f.off[0].row->machine, "m0");
+      EXPECT_NEAR(f.off[0].ratio, 0.92, 0.015);
+      EXPECT_LT(f.off[0].interval.low, 0.92);
+      EXPECT_GT(f.off[0].interval.high, 0.92);
+    }
+  }
+}
+
 // One group: the text and Markdown name the machine off it as JSON does;
 // the flat report (--group-by none) does not.
 TEST(ReportGroups, OneGroupsMachineOffItIsNamedInEveryFormat) {
