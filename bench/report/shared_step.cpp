@@ -1,14 +1,14 @@
 // A group of like machines that all step together (a kernel update that
-// slows every one of them 3 % at one batch), one-run hourly batches whose
-// figures drift as AR(1) at 0.3 with 1 % innovations.
-//   shared_step log MACHINES BATCHES OFF SEED
+// slows every one of them 3 % halfway, or STEP given last: 0.9 for 10 %),
+// one-run hourly batches 1 % noisy.
+//   shared_step log MACHINES BATCHES OFF SEED [STEP]
 //       the run log, the first machine OFF times the others' pace
 //       throughout (0.92: 8 % slower), to stdout
-//   shared_step named MACHINES BATCHES SEEDS
+//   shared_step named MACHINES BATCHES SEEDS [STEP]
 //       the first machine 8 % slower throughout, a report a seed: whether
 //       it is named, with its ratio and interval, and whether the report
 //       compared it across the step (its middle and it both found it)
-//   shared_step looks MACHINES BATCHES SEQUENCES
+//   shared_step looks MACHINES BATCHES SEQUENCES [STEP]
 //       a steady group: the report's machines off their group looked at
 //       after every new batch from 4 to BATCHES, stopping at the first
 //       named; how many sequences ever named one
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr double kStep = 0.97;
+double step = 0.97;  // the pace after the shared step over before
 
 // The figures of each machine, batch by batch.
 std::vector<std::vector<double>> fleet(int machines, int batches, double off, std::mt19937_64& random) {
@@ -36,7 +36,7 @@ std::vector<std::vector<double>> fleet(int machines, int batches, double off, st
     double drift = normal(random);
     for (int b = 0; b < batches; ++b) {
       drift = normal(random);
-      figures[m].push_back(1000 * (m == 0 ? off : 1) * (b >= batches / 2 ? kStep : 1) * std::exp(drift));
+      figures[m].push_back(1000 * (m == 0 ? off : 1) * (b >= batches / 2 ? step : 1) * std::exp(drift));
     }
   }
   return figures;
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   if (argc < 5) return 2;
   const std::string kind = argv[1];
   const int machines = std::atoi(argv[2]), batches = std::atoi(argv[3]);
-  if (kind == "log" && argc == 6) {
+  if (argc > (kind == "log" ? 6 : 5)) step = std::atof(argv[argc - 1]);
+  if (kind == "log" && argc >= 6) {
     std::mt19937_64 random(std::strtoull(argv[5], nullptr, 10));
     const auto figures = fleet(machines, batches, std::atof(argv[4]), random);
     for (int b = 0; b < batches; ++b) {
@@ -85,14 +86,16 @@ int main(int argc, char** argv) {
       const report::Fleet f = report::fleet_of(r);
       const auto stepped = [](const report::MachineRow* m) { return m->history && !m->history->changes.empty(); };
       const bool across = stepped(&*std::find_if(r.machines.begin(), r.machines.end(),
-                                                          [](const report::MachineRow& m) { return m.machine == "m0"; })) && stepped(f.groups.front().middle);
+                                                 [](const report::MachineRow& m) { return m.machine == "m0"; })) &&
+                          stepped(f.groups.front().middle);
       const report::OffGroup* off = f.off.empty() || f.off.front().row->machine != "m0" ? nullptr : &f.off.front();
       named += off != nullptr;
       std::printf("seed %d: %s", seed, across ? "across the step, " : "");
       if (off) std::printf("m0 %.3f (%.3f-%.3f)", off->ratio, off->interval.low, off->interval.high);
       std::printf("%s; %zu named\n", off ? "" : "m0 not named", f.off.size());
     }
-    std::printf("%d machines, %d batches: m0 8 %% off named in %d of %d\n", machines, batches, named, seeds);
+    std::printf("%d machines, %d batches, a %.0f %% step: m0 8 %% off named in %d of %d\n", machines, batches,
+                100 * (1 - step), named, seeds);
     return 0;
   }
   const int sequences = std::atoi(argv[4]);
@@ -108,7 +111,8 @@ int main(int argc, char** argv) {
       break;
     }
   }
-  std::printf("%d machines, %d batches, a 3 %% step for all at batch %d: %d of %d sequences named a machine "
-              "(%d after the step)\n",
-              machines, batches, batches / 2, named, sequences, across);
+  std::printf(
+      "%d machines, %d batches, a %.0f %% step for all at batch %d: %d of %d sequences named a machine "
+      "(%d after the step)\n",
+      machines, batches, 100 * (1 - step), batches / 2, named, sequences, across);
 }

@@ -23,7 +23,7 @@ int least_machines(int group_machines) {
 FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
   const MachineRow& first = *together.front().row;
   FleetEvent e{first.group(),           first.digits,           first.copies, 0, group_machines, 0, std::nullopt,
-               together.front().before, together.front().after, "",           0,            {}};
+               together.front().before, together.front().after, "",           0};
   std::set<const MachineRow*> machines;
   std::vector<double> logs;
   std::map<std::string, std::set<const MachineRow*>> facts;

@@ -82,10 +82,9 @@ Fleet fleet_of(const Report& r) {
     for (const MachineRow* m : group) {
       if (m == middle || !m->precise) continue;
       ComparedBatches batches = compared_batches(*m, *middle, events);
-      const bool enough =
-          batches.row.empty()
-              ? std::min(m->current_batches(), middle->current_batches()) >= kLeastAnytimeValues
-              : stretch_batches(batches.row) >= static_cast<std::size_t>(kLeastAnytimeValues);
+      const bool enough = batches.row.empty()
+                              ? std::min(m->current_batches(), middle->current_batches()) >= kLeastAnytimeValues
+                              : stretch_batches(batches.row) >= static_cast<std::size_t>(kLeastAnytimeValues);
       if (enough) pairs.push_back(Pair{m, middle, std::move(batches)});
     }
   }
@@ -94,10 +93,9 @@ Fleet fleet_of(const Report& r) {
   fleet.alpha = kAnytimeAlpha / fleet.compared;
   for (const auto& [m, middle, batches] : pairs) {
     const bool own = batches.row.empty();
-    const std::optional<AnytimeMean> d =
-        anytime_difference(own ? level_logs(*m) : stretch_logs(*m, batches.row),
-                           own ? level_logs(*middle) : stretch_logs(*middle, batches.middle), Dependence::kDrifting,
-                           fleet.alpha);
+    const std::optional<AnytimeMean> d = anytime_difference(
+        own ? level_logs(*m) : stretch_logs(*m, batches.row),
+        own ? level_logs(*middle) : stretch_logs(*middle, batches.middle), Dependence::kDrifting, fleet.alpha);
     if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) continue;
     fleet.off.push_back(OffGroup{
         m, finite(std::exp(d->mean)), {finite(std::exp(d->interval.low)), finite(std::exp(d->interval.high))}});

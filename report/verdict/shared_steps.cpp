@@ -89,6 +89,7 @@ ComparedBatches compared_batches(const MachineRow& row, const MachineRow& middle
   if (shared_a.empty() || shared_b.empty()) return {};
   const auto events_at = [](const std::vector<std::size_t>& side, const std::vector<std::size_t>& places) {
     std::vector<std::size_t> of;
+    of.reserve(places.size());
     for (const std::size_t c : places) of.push_back(side[c]);
     return of;
   };

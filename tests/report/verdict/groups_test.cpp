@@ -133,8 +133,8 @@ report::Report stepped_fleet(int machines, double off, unsigned seed) {
     for (int m = 0; m < machines; ++m) {
       Json line = Json::parse(log_line("m" + std::to_string(m), "Like", "",
                                        1000 * (m == 0 ? off : 1.0) * (b >= 6 ? 0.9 : 1.0) * std::exp(noise(random))));
-      line["start"] = "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" +
-                      std::to_string(10 + m) + ":00Z";
+      line["start"] =
+          "2026-12-01T" + std::string(b < 10 ? "0" : "") + std::to_string(b) + ":" + std::to_string(10 + m) + ":00Z";
       runs.add(*report::log_run(line.dump()));
     }
   }
