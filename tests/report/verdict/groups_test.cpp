@@ -124,10 +124,9 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
   }
 }
 
-// `machines` like machines of `batches` hourly one-run batches, 1 % noisy,
-// every one 10 % slower from halfway on (a kernel update: one event); the
-// first `off` of the others throughout, the second 15 % faster from
-// `own_at` on, a step of its own.
+// Like machines of hourly one-run batches, 1 % noisy, all 10 % slower from
+// halfway on (a kernel update: one event); the first `off` of the others
+// throughout, the second 15 % faster from `own_at` on, a step of its own.
 report::Report stepped_fleet(int machines, double off, unsigned seed, int batches = 12, int own_at = 99) {
   std::mt19937 random(seed);
   std::normal_distribution<double> noise(0, 0.01);
@@ -157,8 +156,7 @@ TEST(ReportGroups, AMachineOffItsGroupIsFoundAcrossAStepTheGroupShared) {
       if (off == 1.0) continue;
       EXPECT_EQ(f.off[0].row->machine, "m0");
       EXPECT_NEAR(f.off[0].ratio, 0.92, 0.015);
-      EXPECT_LT(f.off[0].interval.low, 0.92);
-      EXPECT_GT(f.off[0].interval.high, 0.92);
+      EXPECT_TRUE(f.off[0].interval.low < 0.92 && f.off[0].interval.high > 0.92);
     }
   }
 }
@@ -173,10 +171,10 @@ TEST(ReportGroups, ComparedAcrossSharedStepsFromTheLaterOwnChange) {
   } cases[] = {{99, {{0, 12}, {12, 24}}}, {6, {{6, 12}, {12, 24}}}, {18, {}}};
   for (const Case& c : cases) {
     const report::Report r = stepped_fleet(20, 1.0, 1, 24, c.own_at);
-    const report::ChangeEvents events(report::fleet_events(r));
     const auto m1 = std::find_if(r.machines.begin(), r.machines.end(),
                                  [](const report::MachineRow& m) { return m.machine == "m1"; });
-    const report::ComparedBatches b = report::compared_batches(*m1, *report::fleet_of(r).groups[0].middle, events);
+    const report::ComparedBatches b = report::compared_batches(*m1, *report::fleet_of(r).groups[0].middle,
+                                                               report::ChangeEvents(report::fleet_events(r)));
     for (const auto* side : {&b.row, &b.middle}) {
       std::vector<std::pair<std::size_t, std::size_t>> stretches;
       for (const report::Stretch& s : *side) stretches.emplace_back(s.from, s.to);
