@@ -29,6 +29,7 @@ FleetEvent event_of(const std::vector<Dated>& together, int group_machines) {
   std::map<std::string, std::set<const MachineRow*>> facts;
   for (const Dated& d : together) {
     machines.insert(d.row);
+    e.changes.push_back(d.change);
     logs.push_back(std::log(d.change->ratio));
     e.from = std::min(e.from, d.before);
     e.to = std::max(e.to, d.after);

@@ -23,6 +23,8 @@ struct FleetEvent {
   double from, to;                   // seconds: the first batch before the earliest, the first after the latest
   std::string facts;                 // the fact change most of them share, "" when none: "kernel 6.1.0 -> 6.6.0"
   int facts_machines = 0;            // how many share it
+  // The machines' changes it is made of.
+  std::vector<const RowChange*> changes = {};
 };
 
 // The events of the report's rows in each group (by --group-by, digits and

@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "report/verdict/events.hpp"
+#include "report/verdict/shared_steps.hpp"
 #include "stats/sequential.hpp"
 
 namespace report {
@@ -58,8 +60,14 @@ Fleet fleet_of(const Report& r) {
     group.push_back(&m);
   }
   // The pairs compared: every row of a large enough group but its middle,
-  // precise and of enough batches a side.
-  std::vector<std::pair<const MachineRow*, const MachineRow*>> pairs;
+  // precise and of enough batches a side, over the batches since the later
+  // of their own last changes (a step they took together does not count).
+  const ChangeEvents events(fleet_events(r));
+  struct Pair {
+    const MachineRow *row, *middle;
+    ComparedBatches batches;
+  };
+  std::vector<Pair> pairs;
   for (const auto& key : order) {
     const std::vector<const MachineRow*>& group = rows.at(key);
     const MachineRow* middle = group[(group.size() - 1) / 2];
@@ -70,19 +78,24 @@ Fleet fleet_of(const Report& r) {
     fleet.groups.push_back(GroupLevel{std::get<0>(key), std::get<1>(key), std::get<2>(key),
                                       static_cast<int>(group.size()), median_of_sorted(centres),
                                       median_interval(centres), spread_of(group), middle});
-    if (group.size() < static_cast<std::size_t>(kLeastGroupForOff)) continue;
-    const auto enough = [](const MachineRow* m) { return m->precise && m->current_batches() >= kLeastAnytimeValues; };
-    if (!enough(middle)) continue;
+    if (group.size() < static_cast<std::size_t>(kLeastGroupForOff) || !middle->precise) continue;
     for (const MachineRow* m : group) {
-      if (m != middle && enough(m)) pairs.emplace_back(m, middle);
+      if (m == middle || !m->precise) continue;
+      ComparedBatches batches = compared_batches(*m, *middle, events);
+      const bool enough = batches.row.empty()
+                              ? std::min(m->current_batches(), middle->current_batches()) >= kLeastAnytimeValues
+                              : stretch_batches(batches.row) >= static_cast<std::size_t>(kLeastAnytimeValues);
+      if (enough) pairs.push_back(Pair{m, middle, std::move(batches)});
     }
   }
   fleet.compared = static_cast<int>(pairs.size());
   if (pairs.empty()) return fleet;
   fleet.alpha = kAnytimeAlpha / fleet.compared;
-  for (const auto& [m, middle] : pairs) {
-    const std::optional<AnytimeMean> d =
-        anytime_difference(level_logs(*m), level_logs(*middle), Dependence::kDrifting, fleet.alpha);
+  for (const auto& [m, middle, batches] : pairs) {
+    const bool own = batches.row.empty();
+    const std::optional<AnytimeMean> d = anytime_difference(
+        own ? level_logs(*m) : stretch_logs(*m, batches.row),
+        own ? level_logs(*middle) : stretch_logs(*middle, batches.middle), Dependence::kDrifting, fleet.alpha);
     if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) continue;
     fleet.off.push_back(OffGroup{
         m, finite(std::exp(d->mean)), {finite(std::exp(d->interval.low)), finite(std::exp(d->interval.high))}});

@@ -42,7 +42,8 @@ struct Fleet {
 
 // Each group's level and the machines off it. A machine is compared with
 // its group's middle row by the verdict's rule (each side's current level,
-// its batches' log medians, the interval holding at every look and allowing
+// reaching back across the steps the two shared in an event of their group
+// (shared_steps.hpp), its batches' log medians, the interval holding at every look and allowing
 // for drift, from kLeastAnytimeValues batches a side), each at
 // kAnytimeAlpha / the rows compared, so that a steady fleet has no machine
 // named in 95 % of reports however often they are made (Bonferroni).

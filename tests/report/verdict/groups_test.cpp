@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "report/registry.hpp"
+#include "report/verdict/events.hpp"
 #include "report/verdict/fleet.hpp"
+#include "report/verdict/shared_steps.hpp"
 #include "report/verdict/summary.hpp"
 #include "runlog/read.hpp"
 
@@ -118,6 +120,68 @@ TEST(ReportGroups, MachinesOffTheirGroupNamedAtTheFleetsRate) {
       EXPECT_EQ(f.off[0].row->machine, "m0");
       EXPECT_NEAR(f.off[0].ratio, 0.92, 0.01);
       EXPECT_LT(f.off[0].interval.high, 1);
+    }
+  }
+}
+
+// Like machines of hourly one-run batches, 1 % noisy, all 10 % slower from
+// halfway on (a kernel update: one event); the first `off` of the others
+// throughout, the second 15 % faster from `own_at` on, a step of its own.
+report::Report stepped_fleet(int machines, double off, unsigned seed, int batches = 12, int own_at = 99) {
+  std::mt19937 random(seed);
+  std::normal_distribution<double> noise(0, 0.01);
+  report::Runs runs;
+  for (int b = 0; b < batches; ++b) {
+    for (int m = 0; m < machines; ++m) {
+      Json line = Json::parse(log_line("m" + std::to_string(m), "Like", "",
+                                       1000 * (m == 0 ? off : 1.0) * (b >= batches / 2 ? 0.9 : 1.0) *
+                                           (m == 1 && b >= own_at ? 1.15 : 1.0) * std::exp(noise(random))));
+      line["start"] = "2026-12-" + std::to_string(10 + b / 24) + "T" + std::string(b % 24 < 10 ? "0" : "") +
+                      std::to_string(b % 24) + ":" + std::to_string(10 + m) + ":00Z";
+      runs.add(*report::log_run(line.dump()));
+    }
+  }
+  return report::summarise(std::move(runs), std::nullopt, report::GroupBy{}).value();
+}
+
+// A step the whole group took together leaves a machine as far off its
+// middle as before: it is compared across it, over all 12 batches, where
+// its 6 since the step alone are too few at the fleet's rate.
+TEST(ReportGroups, AMachineOffItsGroupIsFoundAcrossAStepTheGroupShared) {
+  for (const unsigned seed : {1u, 2u, 3u}) {
+    for (const double off : {0.92, 1.0}) {
+      const report::Fleet f = report::fleet_of(stepped_fleet(20, off, seed));
+      EXPECT_EQ(f.compared, 19);
+      ASSERT_EQ(f.off.size(), off < 1 ? 1u : 0u) << seed;
+      if (off == 1.0) continue;
+      EXPECT_EQ(f.off[0].row->machine, "m0");
+      EXPECT_NEAR(f.off[0].ratio, 0.92, 0.015);
+      EXPECT_TRUE(f.off[0].interval.low < 0.92 && f.off[0].interval.high > 0.92);
+    }
+  }
+}
+
+// The batches a machine and its middle are compared over: across the
+// shared step, as many a side between steps, from the later of their own
+// last changes; none where its own change is the last.
+TEST(ReportGroups, ComparedAcrossSharedStepsFromTheLaterOwnChange) {
+  const struct Case {
+    int own_at;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches;  // the row's and the middle's alike
+  } cases[] = {{99, {{0, 12}, {12, 24}}}, {6, {{6, 12}, {12, 24}}}, {18, {}}};
+  for (const Case& c : cases) {
+    const report::Report r = stepped_fleet(20, 1.0, 1, 24, c.own_at);
+    const auto m1 = std::find_if(r.machines.begin(), r.machines.end(),
+                                 [](const report::MachineRow& m) { return m.machine == "m1"; });
+    const report::ComparedBatches b = report::compared_batches(*m1, *report::fleet_of(r).groups[0].middle,
+                                                               report::ChangeEvents(report::fleet_events(r)));
+    for (const auto* side : {&b.row, &b.middle}) {
+      std::vector<std::pair<std::size_t, std::size_t>> stretches;
+      for (const report::Stretch& s : *side) stretches.emplace_back(s.from, s.to);
+      EXPECT_EQ(stretches, c.stretches) << c.own_at;
+      if (side->empty()) continue;
+      EXPECT_NEAR(side->front().lift, std::log(0.9), 0.01);  // lifted to the level after the step
+      EXPECT_EQ(side->back().lift, 0);
     }
   }
 }
