@@ -374,7 +374,7 @@ TEST(Pibench, CommandLine) {
   o.arguments = {"--version"};
   Outcome r = run_program(dir, "", o);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_TRUE(r.out.starts_with("pibench 1.5.0\ncompiler: ")) << r.out;
+  EXPECT_TRUE(r.out.starts_with("pibench 1.6.0\ncompiler: ")) << r.out;
   EXPECT_NE(r.out.find("\nbuild: "), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("NOT optimised"), std::string::npos) << r.out;
   o.arguments = {"--help"};
