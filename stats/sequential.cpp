@@ -61,9 +61,13 @@ std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::sp
                                               Dependence dependence, double alpha) {
   const auto ea = anytime_mean(a, dependence, alpha), eb = anytime_mean(b, dependence, alpha);
   if (!ea || !eb) return std::nullopt;
-  const double d = ea->mean - eb->mean;
-  const double half = std::hypot(ea->interval.high - ea->mean, eb->interval.high - eb->mean);
-  return AnytimeMean{d, {d - half, d + half}, std::min(ea->count, eb->count), std::hypot(ea->deviation, eb->deviation)};
+  return anytime_difference(*ea, *eb);
+}
+
+AnytimeMean anytime_difference(const AnytimeMean& a, const AnytimeMean& b) {
+  const double d = a.mean - b.mean;
+  const double half = std::hypot(a.interval.high - a.mean, b.interval.high - b.mean);
+  return AnytimeMean{d, {d - half, d + half}, std::min(a.count, b.count), std::hypot(a.deviation, b.deviation)};
 }
 
 int values_to_reach(const AnytimeMean& e, double half_width) {

@@ -56,6 +56,8 @@ std::optional<AnytimeMean> anytime_mean(std::span<const double> values, Dependen
 // quadrature.
 std::optional<AnytimeMean> anytime_difference(std::span<const double> a, std::span<const double> b,
                                               Dependence dependence, double alpha = kAnytimeAlpha);
+// The same of two sides' means found apart (one side's may serve many).
+AnytimeMean anytime_difference(const AnytimeMean& a, const AnytimeMean& b);
 
 // About how many values in all (a side, for a difference) would bring the
 // interval's half-width to `half_width` if the deviation stays as it is.

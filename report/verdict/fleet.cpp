@@ -7,16 +7,19 @@
 
 #include "report/verdict/events.hpp"
 #include "report/verdict/shared_steps.hpp"
+#include "runtime/in_two.hpp"
 #include "stats/sequential.hpp"
 
 namespace report {
 
 namespace {
 
+constexpr std::size_t kClaimedPairs = 8;  // claimed at a time by each thread
+
 // The logs of a row's current level's batch medians, in time order.
 std::vector<double> level_logs(const MachineRow& m) {
   std::vector<double> logs;
-  for (const std::vector<double>& batch : m.current_level()) logs.push_back(std::log(median_of(batch)));
+  m.each_current_batch([&](const std::vector<double>& batch) { logs.push_back(std::log(median_of(batch))); });
   return logs;
 }
 
@@ -91,14 +94,32 @@ Fleet fleet_of(const Report& r) {
   fleet.compared = static_cast<int>(pairs.size());
   if (pairs.empty()) return fleet;
   fleet.alpha = kAnytimeAlpha / fleet.compared;
-  for (const auto& [m, middle, batches] : pairs) {
-    const bool own = batches.row.empty();
-    const std::optional<AnytimeMean> d = anytime_difference(
-        own ? level_logs(*m) : stretch_logs(*m, batches.row),
-        own ? level_logs(*middle) : stretch_logs(*middle, batches.middle), Dependence::kDrifting, fleet.alpha);
-    if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) continue;
-    fleet.off.push_back(OffGroup{
-        m, finite(std::exp(d->mean)), {finite(std::exp(d->interval.low)), finite(std::exp(d->interval.high))}});
+  // A middle's own current level is the same for every row of its group
+  // compared with it: its mean is worked out once.
+  std::map<const MachineRow*, std::optional<AnytimeMean>> middles;
+  for (const Pair& p : pairs) {
+    if (p.batches.row.empty()) middles.try_emplace(p.middle);
+  }
+  for (auto& [middle, mean] : middles) mean = anytime_mean(level_logs(*middle), Dependence::kDrifting, fleet.alpha);
+  // Each pair's comparison is its own: the pairs are compared in two threads.
+  std::vector<std::optional<OffGroup>> off(pairs.size());
+  runtime::in_two(pairs.size(), kClaimedPairs, [&](std::size_t i) {
+    const auto& [m, middle, batches] = pairs[i];
+    std::optional<AnytimeMean> d;
+    if (batches.row.empty()) {
+      const std::optional<AnytimeMean> mean = anytime_mean(level_logs(*m), Dependence::kDrifting, fleet.alpha);
+      if (const std::optional<AnytimeMean>& of_middle = middles.at(middle); mean && of_middle)
+        d = anytime_difference(*mean, *of_middle);
+    } else {
+      d = anytime_difference(stretch_logs(*m, batches.row), stretch_logs(*middle, batches.middle),
+                             Dependence::kDrifting, fleet.alpha);
+    }
+    if (!d || (d->interval.low <= 0 && d->interval.high >= 0)) return;
+    off[i] =
+        OffGroup{m, finite(std::exp(d->mean)), {finite(std::exp(d->interval.low)), finite(std::exp(d->interval.high))}};
+  });
+  for (std::optional<OffGroup>& o : off) {
+    if (o) fleet.off.push_back(*o);
   }
   return fleet;
 }

@@ -19,11 +19,8 @@ double MachineRow::batch_median(std::size_t b) const {
 }
 
 Batches MachineRow::current_level() const {
-  if (!history || history->changes.empty()) return batches;
   Batches current;
-  for (std::size_t b = history->current(); b < history->batches.size(); ++b) {
-    current.push_back(batches[history->batches[b].read]);
-  }
+  each_current_batch([&](const std::vector<double>& batch) { current.push_back(batch); });
   return current;
 }
 

@@ -95,6 +95,15 @@ struct MachineRow {
   double since = std::numeric_limits<double>::quiet_NaN();
   // The batches of its current level (since its last change), as read.
   Batches current_level() const;
+  // take(batch) for each of them, in that order, none copied.
+  template <class Take>
+  void each_current_batch(Take take) const {
+    if (!history || history->changes.empty()) {
+      for (const std::vector<double>& batch : batches) take(batch);
+      return;
+    }
+    for (std::size_t b = history->current(); b < history->batches.size(); ++b) take(batches[history->batches[b].read]);
+  }
   int current_batches() const;
   // When its current level began: the start of the first batch after its
   // last change; nullopt without a change.
