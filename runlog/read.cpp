@@ -397,19 +397,24 @@ bool is_number(std::string_view text) {
 bool is_integer(std::string_view text) {
   return is_number(text) && text.find_first_of(".eE") == std::string_view::npos;
 }
-// A number's value as a double, as the parsed line would give it; nullopt
-// for an integer of more digits than a double holds exactly, which the
-// parsed line keeps as an integer and rounds only when asked.
-std::optional<double> plain_double(std::string_view text) {
-  constexpr std::size_t kExactDigits = 15;
-  if (is_integer(text) && text.size() > kExactDigits) return std::nullopt;
-  double value = 0;
+std::optional<std::int64_t> plain_integer(std::string_view text) {
+  std::int64_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
 }
-std::optional<std::int64_t> plain_integer(std::string_view text) {
-  std::int64_t value = 0;
+// A number's value as a double, as the parsed line would give it: an
+// integer's from the integer, so that -0 is 0; nullopt for an integer of
+// more digits than a double holds exactly, which the parsed line keeps as
+// an integer and rounds only when asked.
+std::optional<double> plain_double(std::string_view text) {
+  constexpr std::size_t kExactDigits = 15;
+  if (is_integer(text)) {
+    if (text.size() > kExactDigits) return std::nullopt;
+    const std::optional<std::int64_t> integer = plain_integer(text);
+    return integer ? std::optional<double>(static_cast<double>(*integer)) : std::nullopt;
+  }
+  double value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <optional>
 #include <random>
@@ -353,7 +354,7 @@ TEST(Runs, APlainLineReadAsTheParsedLineIs) {
       line(R"("identifier":"host","batch":"2020-01-01T00:00:00+00:00-0001","run":1,"copies":1,"disturbed":[])"),
       line(R"("start":"2020-01-01T00:00:00+00:00","elapsed":6.5,"disturbed":[ ])"),  // an older log's
       line(R"("start":"2020-01-01 00:00:00.25","elapsed":7,"identifier":null)"),     // no offset; the cpu names it
-      line(R"("identifier":"","run":-3,"versus":null,"disturbed":null)"),
+      line(R"("identifier":"","run":-3,"versus":null,"disturbed":null,"elapsed":-0)"),
       line(R"("identifier":"h","run":9223372036854775808,"batch":7)"),  // beyond 64 bits; a batch not a string
       line(R"("identifier":"h","run":2.5,"elapsed":"6","start":"yesterday")"),
       line(R"("identifier":"h","copies":1.0)"),
@@ -384,7 +385,8 @@ TEST(Runs, APlainLineReadAsTheParsedLineIs) {
     return a->machine == b->machine && a->digits == b->digits && a->figure == b->figure && a->precise == b->precise &&
            a->disturbances == b->disturbances && facts_of(*a) == facts_of(*b) && a->copies == b->copies &&
            a->batch == b->batch && a->place == b->place && a->start == b->start && a->local_start == b->local_start &&
-           a->elapsed == b->elapsed && versus_of(*a) == versus_of(*b);
+           a->elapsed == b->elapsed && std::signbit(a->elapsed) == std::signbit(b->elapsed) &&
+           versus_of(*a) == versus_of(*b);
   };
   int runs = 0;
   for (const std::string& plain : cases) {
