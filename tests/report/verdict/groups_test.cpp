@@ -150,7 +150,8 @@ report::Report stepped_fleet(int machines, double off, unsigned seed, int batche
 TEST(ReportGroups, AMachineOffItsGroupIsFoundAcrossAStepTheGroupShared) {
   for (const unsigned seed : {1u, 2u, 3u}) {
     for (const double off : {0.92, 1.0}) {
-      const report::Fleet f = report::fleet_of(stepped_fleet(20, off, seed));
+      const report::Report r = stepped_fleet(20, off, seed);  // the rows the fleet points into
+      const report::Fleet f = report::fleet_of(r);
       EXPECT_EQ(f.compared, 19);
       ASSERT_EQ(f.off.size(), off < 1 ? 1u : 0u) << seed;
       if (off == 1.0) continue;
